@@ -153,6 +153,7 @@ void GrassManager::Initialize(Level* pLevel, uint32_t terrainLayer)
         m_Settings.m_UVAnimationID == V_MAX_ULONG ? kDefaultUVAnimation : m_Settings.m_UVAnimationID;
     m_hUVAnimationData = V_UVAnimationDataManager::Acquire(uvAnimationID);
     m_UVAnimation.SetData(m_hUVAnimationData);
+    m_MissingUVAnimation = m_hUVAnimationData == nullptr ? uvAnimationID : V_MAX_ULONG;
 
     m_hMaterial = V_MaterialManager::CreateMaterial();
     V_Terrain* pFirstValidTerrain = pLevel->GetTerrain(terrainLayer);
@@ -240,6 +241,7 @@ void GrassManager::Shutdown()
 {
     std::fill(&m_Patterns[0][0][0], &m_Patterns[0][0][0] + sizeof(m_Patterns) / sizeof(float), 0.0f);
     m_pLevel = nullptr;
+    m_MissingUVAnimation = V_MAX_ULONG;
     m_FreeList.RemoveAll();
     // The document shuts the grass down before it lets the terrain go: the leaves still holding a clump forget it.
     for (V_PointerList<GrassClump>& list : m_GrassLists)
@@ -279,7 +281,8 @@ const GrassClump* GrassManager::GetClump(const V_TerrainSubQuadTreeLeafNode& lea
 void GrassManager::Draw()
 {
     m_NumBladesDrawn = m_NumBatchesDrawn = 0;
-    if (!m_pLevel || !m_Settings.m_UseGrass || m_BatchSize == 0 || !m_pOldGrassList)
+    // Blades without their animation have no texture to show: the open has told the user once.
+    if (!m_pLevel || !m_Settings.m_UseGrass || m_BatchSize == 0 || !m_pOldGrassList || !m_UVAnimation.GetData())
         return;
     Frame frame;
     frame.pTerrain = m_pLevel->GetTerrain(m_pLevel->m_ActiveTerrainLayer);

@@ -11,6 +11,7 @@
 #include "V_Rasterizer/materials/V_Material.h"
 #include "V_Standard/containers/V_PointerList.h"
 #include "V_Standard/math/V_Vector.h"
+#include "V_Standard/system/V_Limits.h"
 
 #include <cstdint>
 
@@ -71,6 +72,9 @@ public:
     static uint32_t GetComposition(const V_Terrain& terrain, uint32_t column, uint32_t row);
 
     static bool IsInitialized() { return m_pLevel != nullptr; }
+    // The blade animation the layer names when the game data lacks it; V_MAX_ULONG when it was found. Without it
+    // no grass is drawn.
+    static uint32_t GetMissingUVAnimation() { return m_MissingUVAnimation; }
     static float GetPattern(uint32_t composition, uint32_t x, uint32_t y);
     static uint32_t GetNumBladesAcrossPerLeaf() { return m_NumBladesAcrossPerLeaf; }
     static uint32_t GetNumBladesPerLeafNode() { return m_NumBladesPerLeafNode; }
@@ -113,6 +117,7 @@ private:
     inline static HVVERTEXBUFFER m_hVertexBuffer = V_INVALID_HANDLE;
     inline static HVMATERIAL m_hMaterial = V_INVALID_HANDLE;
     inline static V_UVAnimationDataHandle m_hUVAnimationData = nullptr;
+    inline static uint32_t m_MissingUVAnimation = V_MAX_ULONG;
     inline static V_UVAnimation m_UVAnimation;
     inline static float m_Patterns[m_NumPatterns][m_MaxBladesAcrossPerLeaf][m_MaxBladesDownPerLeaf] = {};
     inline static GrassClump m_GrassPool[kPoolSize];

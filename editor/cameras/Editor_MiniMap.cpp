@@ -240,8 +240,8 @@ bool Editor_MiniMap::RenderBaseImage(bool highQuality)
         kept.pBottomLight = pDoc->m_LightManager.GetGlobalLight(V_TERRAIN_LAYER_BOTTOM);
     if (Editor_GlobalLight* pLight = kept.pBottomLight)
     {
-        kept.sunColor = pLight->m_SunColor;
-        kept.sunIntensity = pLight->m_SunIntensity;
+        kept.sunColor = pLight->GetSunColor();
+        kept.sunIntensity = pLight->GetSunIntensity();
         kept.color = pLight->m_Color;
         kept.intensity = pLight->m_Intensity;
         kept.position = pLight->m_Position;

@@ -3,6 +3,7 @@
 #include "editor/cameras/Editor_CameraBoundaryManager.h"
 #include "editor/database/MedResourceSizing.h"
 #include "editor/document/MedKeptRecords.h"
+#include "editor/document/MedMissingData.h"
 #include "editor/lakes/Editor_WaterManager.h"
 #include "editor/lights/Editor_LightManager.h"
 #include "editor/lights/Editor_LitObjectDrawer.h"
@@ -77,6 +78,7 @@ struct CMedDoc::OwnedParts
     SkyBox m_SkyBox;
     SkyDome m_SkyDome;
     MedKeptRecords m_KeptRecords;
+    MedMissingData m_MissingData;
 };
 
 CMedDoc::CMedDoc()
@@ -101,7 +103,8 @@ CMedDoc::CMedDoc()
       m_MonsterSpawnManager(m_pOwnedParts->m_MonsterSpawnManager),
       m_SkyBox(m_pOwnedParts->m_SkyBox),
       m_SkyDome(m_pOwnedParts->m_SkyDome),
-      m_KeptRecords(m_pOwnedParts->m_KeptRecords)
+      m_KeptRecords(m_pOwnedParts->m_KeptRecords),
+      m_MissingData(m_pOwnedParts->m_MissingData)
 {
     m_History.Init(128, 128);
     m_CameraWaypoints.Init(128, 128);

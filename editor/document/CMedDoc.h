@@ -58,6 +58,7 @@ class Editor_WalkableMeshManager;
 class Editor_WaterManager;
 class Level;
 class MedKeptRecords;
+class MedMissingData;
 class SkyBox;
 class SkyDome;
 class V_DecalManager;
@@ -431,7 +432,7 @@ public:
     // A set of a layer the level lacks is dropped; afterwards the top layer's first set is the current one.
     void ImportSlopeNodeSets();
     // After an open (CMedDocKeptRecords.cpp): one message naming every kind of which records could not be placed and
-    // are kept as read.
+    // are kept as read, and every resource the level names that the game data lacks.
     void ReportKeptRecords();
     // While the open imports the level, records that cannot be placed are counted for ReportKeptRecords instead of
     // each showing its own message.
@@ -736,6 +737,8 @@ public:
     SkyDome& m_SkyDome;
     // What the level holds that no editor item stands for; written back by every save.
     MedKeptRecords& m_KeptRecords;
+    // What the level being opened names that the game data lacks.
+    MedMissingData& m_MissingData;
 
     // File state.
     bool m_IsReadOnly = false;

@@ -1,5 +1,6 @@
 #include "V_Effects/V_EffectManager.h"
 #include "editor/document/CMedDoc.h"
+#include "editor/document/MedMissingData.h"
 #include "editor/document/MedKeptRecords.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/terrain/Editor_Terrain.h"
@@ -9,6 +10,7 @@
 #include "win32/Win32Time.h"
 
 #include "V_Effects/V_Effect.h"
+#include "V_Effects/data/V_EffectData.h"
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
 
@@ -108,10 +110,17 @@ void CMedDoc::InitDecalManagers()
 
 void CMedDoc::StartImportedEngineEffect(Editor_Effect& effect, const EffectData& record)
 {
-    // Effect data the game's files lack (or an effect pool with no room left) leaves the effect without an engine
-    // effect, as one stored without effect data: it is kept with its record's values, without a report.
+    // Effect data the game data lacks is told with the rest of the open's findings; the effect stays, without an
+    // engine effect, as it does without a report when the effect pool has no room left.
+    const V_EffectDataHandle hEffectData = V_EffectDataManager::Acquire(record.m_EffectDataID);
+    if (hEffectData == nullptr)
+    {
+        m_MissingData.Note(MedMissingData::kEffectData, record.m_EffectDataID);
+        return;
+    }
     const V_EffectManager::EffectNode hEffect =
         m_EditorObjectManager.m_EffectManager.CreateEngineEffect(record.m_EffectDataID, false);
+    V_EffectDataManager::Release(hEffectData);
     if (hEffect == nullptr)
         return;
     V_Effect* pActualEffect = hEffect->element;

@@ -1,6 +1,7 @@
 #include "editor/cameras/Editor_CameraBoundaryManager.h"
 #include "editor/document/CMedDoc.h"
 #include "editor/document/MedKeptRecords.h"
+#include "editor/document/MedMissingData.h"
 #include "editor/lakes/Editor_WaterManager.h"
 #include "editor/lights/Editor_LightManager.h"
 #include "editor/markup/Editor_MarkerManager.h"
@@ -464,6 +465,7 @@ bool CMedDoc::OpenLevel(const V_String& path)
 {
     SetModifiedFlag(TRUE);
     ClearDocument();
+    m_MissingData.Clear();
     bool success = m_TerrainManager.CreateTerrains(this, V_TERRAIN_LAYER_TOTAL);
     V_ASSERT(success);
     m_CameraBoundaryManager.OnOpen(this);
@@ -530,7 +532,6 @@ bool CMedDoc::OpenLevel(const V_String& path)
     ImportPlayers();
     ImportFromLevel();
     ImportLakes();
-    ReportKeptRecords();
     m_LightManager.ApplyGlobalLights();
     m_MaxLakeDepth = 32.0f;
 
@@ -549,6 +550,9 @@ bool CMedDoc::OpenLevel(const V_String& path)
     else
         m_IsLevelLoaded = false;
     StartGrass();
+    if (m_IsLevelLoaded && GrassManager::GetMissingUVAnimation() != V_MAX_ULONG)
+        m_MissingData.Note(MedMissingData::kGrassUVAnimation, GrassManager::GetMissingUVAnimation());
+    ReportKeptRecords();
     if (m_IsLevelLoaded)
         RebuildMiniMaps();
     if (m_pRasterView != nullptr)

@@ -1,5 +1,6 @@
 #include "editor/document/CMedDoc.h"
 #include "editor/document/MedKeptRecords.h"
+#include "editor/document/MedMissingData.h"
 
 #include "mfc/app/CWinApp.h"
 
@@ -27,16 +28,26 @@ void CMedDoc::ReportKeptRecords()
         {m_KeptRecords.GetCount<MonsterSpawnData>(), u"monster spawn", u"monster spawns"},
     };
     V_String message;
-    message = u"Some of what this map holds cannot be placed in the editor. It is kept as it was read and saved "
-              u"with the map unchanged:";
     bool any = false;
     for (const auto& kind : kinds)
     {
         if (kind.count == 0)
             continue;
+        if (!any)
+            message = u"Some of what this map holds cannot be placed in the editor. It is kept as it was read and "
+                      u"saved with the map unchanged:";
         V_String line;
         line.Format(u"\n%u %s", kind.count, kind.count == 1 ? kind.one : kind.many);
         message.Append(line);
+        any = true;
+    }
+    // One message for all of it: a box per missing resource, or per frame, would leave the map unusable.
+    if (!m_MissingData.IsEmpty())
+    {
+        if (any)
+            message.AppendWide(u"\n\n");
+        message.AppendWide(u"This map names what the game data lacks. It is shown without it:");
+        m_MissingData.AppendLines(message);
         any = true;
     }
     if (any)

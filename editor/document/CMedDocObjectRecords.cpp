@@ -1,4 +1,5 @@
 #include "editor/document/CMedDoc.h"
+#include "editor/document/MedMissingData.h"
 #include "editor/document/MedKeptRecords.h"
 #include "editor/lights/Editor_LightManager.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
@@ -224,7 +225,11 @@ bool CMedDoc::DataToObject(const V_StringTable* pNameTable, Editor_Object& objec
     }
     if (modelResourceID >= m_NumEditorModelDatas)
     {
-        V_Assert::RaiseAndBreak(u"pModelData", V_THIS_FILE, __LINE__, u"");
+        // A level that names a model the game data lacks is told once, with the rest of the open's findings.
+        if (IsImportingLevel())
+            m_MissingData.Note(MedMissingData::kModel, modelResourceID);
+        else
+            V_Assert::RaiseAndBreak(u"pModelData", V_THIS_FILE, __LINE__, u"");
         return false;
     }
     const EditorModelData& modelData = m_pEditorModelData[modelResourceID];
@@ -239,6 +244,8 @@ bool CMedDoc::DataToObject(const V_StringTable* pNameTable, Editor_Object& objec
         message.AppendWide(u")");
         if (!IsImportingLevel())
             ShowObjectMessage(u"The ", pObjectData->m_Name, message.GetBuffer(), MB_ICONSTOP);
+        else
+            m_MissingData.Note(MedMissingData::kModel, modelResourceID);
         return false;
     }
 
@@ -255,6 +262,8 @@ bool CMedDoc::DataToObject(const V_StringTable* pNameTable, Editor_Object& objec
             object.Reset();
             if (!IsImportingLevel())
                 AfxMessageBox(u"Sorry, the model did not load.", MB_OK);
+            else
+                m_MissingData.Note(MedMissingData::kModel, extraIDs[i]);
             return false;
         }
     }

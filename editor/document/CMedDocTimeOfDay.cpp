@@ -125,8 +125,6 @@ void CMedDoc::ImportTimeOfDayData()
             keyFrame.m_IsEnabled = pEntry->m_IsEnabled;
             keyFrame.m_KeyFrameFlag = 100;
             keyFrames.AddHead(keyFrame);
-            pGlobalLight->SetSunIntensity(pEntry->m_Intensity);
-            pGlobalLight->SetSunColor(pEntry->m_Color);
         }
         pLightSource->SortKeyFrames();
         if (keyFrames.GetSize() == 0)
@@ -135,6 +133,9 @@ void CMedDoc::ImportTimeOfDayData()
                                kTimeOfDayFallbackSun[3]);
             pLightSource->AddKeyFrame(0.0f, pale, pale);
         }
+        // The sun shows its frame nearest time 0, as the sun setters leave it; setting each stored frame through
+        // them would write it into whichever frame was nearest time 0 so far.
+        pGlobalLight->ShowSunKeyFrame();
         pGlobalLight->UpdateSunMarker();
     }
 }

@@ -129,6 +129,7 @@ Editor_Water& Editor_Water::operator=(const Editor_Water& other)
     m_EdgeCheckList.CopyFrom(other.m_EdgeCheckList);
     m_TerrainLayer = other.m_TerrainLayer;
     m_LakeID = other.m_LakeID;
+    m_CreationOrder = other.m_CreationOrder;
     m_WaterLevel = other.m_WaterLevel;
     m_Name = other.m_Name;
     m_hWaterObject = V_INVALID_HANDLE;

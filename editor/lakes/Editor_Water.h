@@ -176,6 +176,8 @@ public:
     V_PointerList<V_TerrainVertex> m_ShoreCandidateList;
     V_PointerList<V_TerrainVertex> m_EdgeCheckList;
     uint32_t m_LakeID = 0;
+    // When the lake was taken from the pool, counting up from 1: a stroke that joins lakes keeps the oldest.
+    uint32_t m_CreationOrder = 0;
     float m_WaterLevel = 0.0f; // relative to the layer's origin height
     V_String m_Name;
     HVWATER m_hWaterObject = V_INVALID_HANDLE;

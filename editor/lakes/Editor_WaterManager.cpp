@@ -114,6 +114,7 @@ Editor_Water* Editor_WaterManager::TakeLake(Editor_Water* pLake)
 {
     m_FreeList.RemovePtr(pLake);
     InitNewLake(pLake);
+    pLake->m_CreationOrder = ++m_LastCreationOrder;
     pLake->SetDetailLevel(m_pDoc, m_WaterDetail == -1 ? 2 : m_WaterDetail);
     m_UsedList.AddTail(pLake);
     m_UsedIDList.AddTail(pLake->GetLakeID());

@@ -147,4 +147,5 @@ private:
     uint32_t m_IndicesPerQuad = 6;
     LevelEnvmap m_Envmap;
     int32_t m_WaterDetail = -1;
+    uint32_t m_LastCreationOrder = 0;
 };

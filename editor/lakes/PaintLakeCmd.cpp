@@ -8,6 +8,7 @@
 #include "V_Standard/system/V_Assert.h"
 #include "V_Terrain/water/V_WaterManager.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -77,14 +78,19 @@ Editor_Water* PaintLakeCmd::TakeWorkingLake()
     Editor_Terrain* pEditorTerrain = m_pDoc->m_TerrainManager.GetEditorTerrain(Layer());
     if (!Found(pEditorTerrain, u"pEditorTerrainUnderLake"))
         return nullptr;
-    Editor_Water* pWorkingLake = touched.front();
-    for (size_t i = 1; i < touched.size(); ++i)
+    // The stroke paints into the oldest lake it touches and the younger ones join it: a stroke that starts on dry
+    // ground next to a lake extends that lake, which keeps its name and settings, rather than swallowing it into
+    // the lake the stroke's first tick made.
+    Editor_Water* pWorkingLake = *std::min_element(touched.begin(), touched.end(),
+                                                   [](const Editor_Water* pA, const Editor_Water* pB)
+                                                   { return pA->m_CreationOrder < pB->m_CreationOrder; });
+    for (Editor_Water* pLake : touched)
     {
         // The same lake named twice is merged once.
-        if (touched[i] == pWorkingLake || lakes.FindLake(touched[i]->GetLakeID()) == nullptr)
+        if (pLake == pWorkingLake || lakes.FindLake(pLake->GetLakeID()) == nullptr)
             continue;
-        pWorkingLake->Merge(pEditorTerrain, m_pDoc, touched[i], &m_Snapshot.m_VertexUndo);
-        lakes.FreeLake(touched[i]);
+        pWorkingLake->Merge(pEditorTerrain, m_pDoc, pLake, &m_Snapshot.m_VertexUndo);
+        lakes.FreeLake(pLake);
     }
     if (touched.size() > 1)
         NotifyViews(RASTERVIEW_HINT_EDIT, kLakesMergedCode);

@@ -75,8 +75,6 @@ void Editor_GlobalLight::Init()
     m_RimColor = V_Color(DEFAULT_RIM_COLOR);
     m_RimIntensity = 1.0f;
     m_ExtraColor = V_Color(0x88000000u);
-    m_SunColor = V_Color(DEFAULT_SUN_COLOR);
-    m_SunIntensity = 1.0f;
     m_Sun.SetSun(true);
     m_Sun.SetTerrainLayer(m_TerrainLayer);
     m_Sun.GetKeyFrameList().Clear();
@@ -157,19 +155,126 @@ void Editor_GlobalLight::Apply(bool isCurrentLayer)
     if (!CreateEngineLights())
         return;
     FindSunShadowGroup();
-    V_Light* pSun = V_LightManager::GetLight(m_hLightSource);
-    pSun->m_Diffuse = GlobalLightColor(m_SunColor, m_SunIntensity);
-    pSun->m_Specular = pSun->m_Diffuse;
-    pSun->m_Ambient = GlobalLightColor(m_Color, m_Intensity);
-    pSun->SetPosition(m_Position);
-    pSun->SetDirection(GetSunDirection());
-    V_Light* pRim = V_LightManager::GetLight(m_hRimLight);
-    pRim->m_Diffuse = GlobalLightColor(m_RimColor, m_RimIntensity);
-    pRim->m_Specular = pRim->m_Diffuse;
+    // As the sun setters leave it: applying the lights again must not change the sun's colour.
+    ShowSunKeyFrame();
+    SetAmbientLightColor();
+    SetPositionVector(m_Position);
+    SetRimLightColor();
     UpdateSunMarker();
-    V_LightManager::UpdateLight(m_hLightSource, true);
-    V_LightManager::UpdateLight(m_hRimLight, true);
     SetEnabled(isCurrentLayer);
+}
+
+void Editor_GlobalLight::SetColor(V_Color color)
+{
+    m_Color = color;
+    SetAmbientLightColor();
+}
+
+void Editor_GlobalLight::SetIntensity(float intensity)
+{
+    m_Intensity = intensity;
+    SetAmbientLightColor();
+}
+
+void Editor_GlobalLight::SetAmbientLightColor()
+{
+    if (V_Light* pSun = V_LightManager::GetLight(m_hLightSource))
+    {
+        pSun->m_Ambient = GlobalLightColor(m_Color, m_Intensity);
+        V_LightManager::UpdateLight(m_hLightSource, true);
+    }
+}
+
+void Editor_GlobalLight::SetPositionVector(const V_Vector& position)
+{
+    m_Position = position;
+    if (V_Light* pSun = V_LightManager::GetLight(m_hLightSource))
+    {
+        // A directional light keeps the position only as where it is placed.
+        pSun->SetPosition(m_Position);
+        pSun->SetDirection(GetSunDirection());
+        V_LightManager::UpdateLight(m_hLightSource, true);
+    }
+}
+
+void Editor_GlobalLight::SetRimColor(V_Color color)
+{
+    m_RimColor = color;
+    SetRimLightColor();
+}
+
+void Editor_GlobalLight::SetRimIntensity(float intensity)
+{
+    m_RimIntensity = intensity;
+    SetRimLightColor();
+}
+
+void Editor_GlobalLight::SetRimLightColor()
+{
+    if (V_Light* pRim = V_LightManager::GetLight(m_hRimLight))
+    {
+        pRim->m_Diffuse = GlobalLightColor(m_RimColor, m_RimIntensity);
+        pRim->m_Specular = pRim->m_Diffuse;
+        V_LightManager::UpdateLight(m_hRimLight, true);
+    }
+}
+
+Editor_LightKeyFrame* Editor_GlobalLight::SunKeyFrame()
+{
+    Editor_LightKeyFrame* pKeyFrame = m_Sun.GetNearestKeyFrame(0.0f);
+    if (pKeyFrame == nullptr)
+        V_Assert::RaiseAndBreak(u"pKeyFrame", V_THIS_FILE, __LINE__, u"");
+    return pKeyFrame;
+}
+
+const Editor_LightKeyFrame* Editor_GlobalLight::SunKeyFrame() const
+{
+    const Editor_LightKeyFrame* pKeyFrame = m_Sun.GetNearestKeyFrame(0.0f);
+    if (pKeyFrame == nullptr)
+        V_Assert::RaiseAndBreak(u"pKeyFrame", V_THIS_FILE, __LINE__, u"");
+    return pKeyFrame;
+}
+
+V_Color Editor_GlobalLight::GetSunColor() const
+{
+    const Editor_LightKeyFrame* pKeyFrame = SunKeyFrame();
+    return pKeyFrame != nullptr ? pKeyFrame->m_Color : V_Color(DEFAULT_SUN_COLOR);
+}
+
+float Editor_GlobalLight::GetSunIntensity() const
+{
+    const Editor_LightKeyFrame* pKeyFrame = SunKeyFrame();
+    return pKeyFrame != nullptr ? pKeyFrame->m_Intensity : 1.0f;
+}
+
+void Editor_GlobalLight::SetSunColor(V_Color color)
+{
+    if (Editor_LightKeyFrame* pKeyFrame = SunKeyFrame())
+        pKeyFrame->m_Color = color;
+    ShowSunKeyFrame();
+}
+
+void Editor_GlobalLight::SetSunIntensity(float intensity)
+{
+    if (Editor_LightKeyFrame* pKeyFrame = SunKeyFrame())
+        pKeyFrame->m_Intensity = intensity;
+    ShowSunKeyFrame();
+}
+
+void Editor_GlobalLight::ShowSunKeyFrame()
+{
+    if (const Editor_LightKeyFrame* pKeyFrame = SunKeyFrame())
+        SetSunLightColor(GlobalLightColor(pKeyFrame->m_Color, pKeyFrame->m_Intensity));
+}
+
+void Editor_GlobalLight::SetSunLightColor(const V_ColorFloat& color)
+{
+    if (V_Light* pSun = V_LightManager::GetLight(m_hLightSource))
+    {
+        pSun->m_Diffuse = color;
+        pSun->m_Specular = color;
+        V_LightManager::UpdateLight(m_hLightSource, true);
+    }
 }
 
 void Editor_GlobalLight::SetEnabled(bool enabled)
@@ -191,10 +296,7 @@ void Editor_GlobalLight::SetInitialTime(float time, bool update)
     if (!update)
         return;
     const float t = m_InitialTime;
-    m_SunColor = m_Sun.GetColor(t);
-    m_SunIntensity = m_Sun.GetIntensity(t);
-    if (V_Light* pSun = V_LightManager::GetLight(m_hLightSource))
-        pSun->m_Diffuse = GlobalLightColor(m_SunColor, m_SunIntensity);
+    SetSunLightColor(GlobalLightColor(m_Sun.GetColor(t), m_Sun.GetIntensity(t)));
     CMedDoc* pDoc = Editor_Placeable::FindActiveDocument();
     if (pDoc == nullptr)
     {
@@ -207,8 +309,12 @@ void Editor_GlobalLight::SetInitialTime(float time, bool update)
     m_Position.x = isDay ? width - GetDayAlpha() * width : GetNightAlpha() * width;
     m_Position.y = 0.0f;
     m_Position.z = depth;
+    // The sun engine light keeps where it was placed; only the direction of its light follows the sun.
     if (V_Light* pSun = V_LightManager::GetLight(m_hLightSource))
+    {
         pSun->SetDirection(GetSunDirection());
+        V_LightManager::UpdateLight(m_hLightSource, true);
+    }
 }
 
 float Editor_GlobalLight::GetDayAlpha() const

@@ -40,14 +40,24 @@ public:
 
     void SetDawnTime(float alpha) { m_DawnTime = alpha; }
     void SetDuskTime(float alpha) { m_DuskTime = alpha; }
-    void SetColor(V_Color color) { m_Color = color; }
-    void SetIntensity(float intensity) { m_Intensity = intensity; }
-    void SetPositionVector(const V_Vector& position) { m_Position = position; }
+    // The setters below store the value and, once the engine lights exist, write it into them at once, so what
+    // the light panel changes shows in the next frame. The ambient term is the sun engine light's.
+    void SetColor(V_Color color);
+    void SetIntensity(float intensity);
+    // The sun vector: the sun engine light's position, and the direction its light travels.
+    void SetPositionVector(const V_Vector& position);
     // The rim light's colour is its own colour times its intensity.
-    void SetRimColor(V_Color color) { m_RimColor = color; }
-    void SetRimIntensity(float intensity) { m_RimIntensity = intensity; }
-    void SetSunColor(V_Color color) { m_SunColor = color; }
-    void SetSunIntensity(float intensity) { m_SunIntensity = intensity; }
+    void SetRimColor(V_Color color);
+    void SetRimIntensity(float intensity);
+    // The sun's colour and intensity are those of its key frame nearest time 0; the sun engine light takes that
+    // frame's colour times its intensity.
+    void SetSunColor(V_Color color);
+    void SetSunIntensity(float intensity);
+    V_Color GetSunColor() const;
+    float GetSunIntensity() const;
+    // The sun engine light takes the colour and intensity of the key frame nearest time 0 again, as the sun
+    // setters leave it (after the key frames were replaced).
+    void ShowSunKeyFrame();
 
     // Gives the engine lights (made on first use, once the engine's lights exist) this light's values and
     // enables them for the current layer only.
@@ -100,10 +110,15 @@ public:
     V_Color m_RimColor;
     float m_RimIntensity = 1.0f;
     V_Color m_ExtraColor; // the shadow colour
-    V_Color m_SunColor;
-    float m_SunIntensity = 1.0f;
 
 private:
+    // The sun's key frame nearest time 0, which the sun setters edit; null (after the assertion) without one.
+    Editor_LightKeyFrame* SunKeyFrame();
+    const Editor_LightKeyFrame* SunKeyFrame() const;
+    // The sun engine light's diffuse (and specular) colour, sent to the device when it is lit.
+    void SetSunLightColor(const V_ColorFloat& color);
+    void SetRimLightColor();
+    void SetAmbientLightColor();
     // The two directional engine lights, when the engine's lights exist; false without them.
     bool CreateEngineLights();
 

@@ -61,6 +61,10 @@ public:
     Editor_LightKeyFrame* FindKeyFrameAt(float time);
     // Of the frames around the time (clamped to 0..1) the nearer; the later one on a tie.
     Editor_LightKeyFrame* GetNearestKeyFrame(float time);
+    const Editor_LightKeyFrame* GetNearestKeyFrame(float time) const
+    {
+        return const_cast<Editor_Light*>(this)->GetNearestKeyFrame(time);
+    }
     // The frames at or before and at or after the time, the day wrapping from the last frame to the first; alpha
     // is left alone when the two times are (nearly) equal. False with fewer than two frames.
     bool GetKeyFramesAt(float time, float& alpha, Editor_LightKeyFrame& left, Editor_LightKeyFrame& right);

@@ -350,8 +350,8 @@ void CLightView::RefreshGlobalLightControls()
     m_PitchSlider.SetPos(pitch);
     ShowPanelInteger(m_PitchEdit, pitch);
 
-    m_SunColor.SetColor(pGlobalLight->m_SunColor);
-    ShowPanelNumber(m_SunIntensity, pGlobalLight->m_SunIntensity);
+    m_SunColor.SetColor(pGlobalLight->GetSunColor());
+    ShowPanelNumber(m_SunIntensity, pGlobalLight->GetSunIntensity());
     m_AmbientColor.SetColor(pGlobalLight->m_Color);
     ShowPanelNumber(m_AmbientIntensity, pGlobalLight->m_Intensity);
     m_RimColor.SetColor(pGlobalLight->m_RimColor);

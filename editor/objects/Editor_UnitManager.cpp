@@ -60,8 +60,8 @@ void Editor_UnitManager::DrawUnderWhiteSun(ObjectBucket bucket)
         V_Assert::RaiseAndBreak(u"pGlobalLight", V_THIS_FILE, __LINE__, u"");
         return;
     }
-    const V_Color color = pGlobalLight->m_SunColor;
-    const float intensity = pGlobalLight->m_SunIntensity;
+    const V_Color color = pGlobalLight->GetSunColor();
+    const float intensity = pGlobalLight->GetSunIntensity();
     pGlobalLight->SetSunIntensity(1.0f);
     pGlobalLight->SetSunColor(V_Color(1.0f, 1.0f, 1.0f, 1.0f));
     DrawBucket(bucket);

@@ -363,9 +363,17 @@ void CObjectViewPlace::FillUsedTree()
         SetRootText(type);
         m_UsedTree.SortChildren(hRoot);
     }
-    const uint32_t deletedKind = hub.m_LastRemovedKind;
-    if (deletedKind < PLACEABLE_OBJECT_TYPE_TOTAL && m_UsedRoots[deletedKind] != nullptr)
-        m_UsedTree.Expand(m_UsedRoots[deletedKind], TVE_EXPAND);
+    ExpandKind(hub.m_LastRemovedKind);
+}
+
+void CObjectViewPlace::ExpandKind(uint32_t kind)
+{
+    if (kind >= PLACEABLE_OBJECT_TYPE_TOTAL || m_UsedRoots[kind] == nullptr)
+        return;
+    // Entrances and rooms stand under "Dungeons": their items show only with it open.
+    if (const HTREEITEM hGroup = m_UsedTree.GetParentItem(m_UsedRoots[kind]))
+        m_UsedTree.Expand(hGroup, TVE_EXPAND);
+    m_UsedTree.Expand(m_UsedRoots[kind], TVE_EXPAND);
 }
 
 Editor_Placeable* CObjectViewPlace::PlaceableOf(HTREEITEM hItem) const
@@ -466,7 +474,5 @@ void CObjectViewPlace::RevealCurrentKind()
     CMedDoc* pDoc = GetMedDocument();
     if (pDoc == nullptr)
         return;
-    const uint32_t kind = pDoc->m_EditorObjectManager.m_CurrentType;
-    if (kind < PLACEABLE_OBJECT_TYPE_TOTAL && m_UsedRoots[kind] != nullptr)
-        m_UsedTree.Expand(m_UsedRoots[kind], TVE_EXPAND);
+    ExpandKind(pDoc->m_EditorObjectManager.m_CurrentType);
 }

@@ -122,6 +122,8 @@ private:
     void FillPlayerList();
     // After a placement the kind placed shows its items.
     void RevealCurrentKind();
+    // The kind's root opened, and the group it stands in; nothing for a kind without a root.
+    void ExpandKind(uint32_t kind);
     // The place sub-mode starts with nothing selected and the options of the temporary object.
     void OnSubModeChanged(CMedDoc& doc);
     // The preview window's caption, ranges and background for objects.

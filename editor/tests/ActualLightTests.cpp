@@ -8,11 +8,14 @@
 #include "editor/lights/Editor_LightManager.h"
 #include "game/LevelContentRecords.h"
 
+#include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Rasterizer/rut/V_RUT.h"
 #include "V_Rasterizer/scene/V_ObjectSort.h"
 #include "V_Standard/containers/V_ID.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -224,6 +227,85 @@ TEST_F(ActualLights, GlobalLightsLightTheCurrentLayerOnly)
     doc.m_LightManager.Free();
     EXPECT_EQ(V_LightManager::GetUsedLights().GetSize(), 0u);
     EXPECT_EQ(Editor_ActualLightManager::m_DirectionalLights.GetSize(), 0u);
+}
+
+// Each setter of the global light writes its engine light, and a lit engine light reaches the device at once: the
+// light panel's changes show in the next frame without anything else applying the global lights. The sun's
+// colour and intensity are those of its key frame nearest time 0, which the level saves.
+TEST_F(ActualLights, GlobalLightSettersWriteTheEngineLightsAtOnce)
+{
+    CMedDoc& doc = Doc();
+    doc.m_LightManager.Init();
+    doc.m_LightManager.RefreshAllLights();
+    Editor_GlobalLight& global = *doc.m_LightManager.GetGlobalLight(V_TERRAIN_LAYER_TOP);
+    const V_Light& sun = *V_LightManager::GetLight(global.GetSunLight());
+    const V_Light& rim = *V_LightManager::GetLight(global.GetRimLight());
+    ASSERT_TRUE(sun.m_IsActive && rim.m_IsActive);
+    // Whether a device light holds exactly what the engine light says.
+    const auto onDevice = [](const V_Light& light)
+    {
+        D3DLIGHT9 expected;
+        light.FillDirect3DLight(expected);
+        for (DWORD index = 0; index < V_Rasterizer::GetMaxActiveLightsSupported(); ++index)
+        {
+            D3DLIGHT9 held;
+            if (SUCCEEDED(V_Rasterizer::GetDirect3DDevice()->GetLight(index, &held)) &&
+                std::memcmp(&held, &expected, sizeof(held)) == 0)
+                return true;
+        }
+        return false;
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> set;
+        const V_Light& light;
+        std::function<V_Vector()> value;
+        V_Vector expected;
+    } cases[] = {
+        {"sun colour", [&] { global.SetSunColor(V_Color(1.0f, 0.5f, 0.0f)); }, sun,
+         [&] { return V_Vector(sun.m_Diffuse.r, sun.m_Diffuse.g, sun.m_Diffuse.b); }, V_Vector(1.0f, 0.5f, 0.0f)},
+        {"sun intensity", [&] { global.SetSunIntensity(0.5f); }, sun,
+         [&] { return V_Vector(sun.m_Diffuse.r, sun.m_Diffuse.g, sun.m_Diffuse.b); }, V_Vector(0.5f, 0.25f, 0.0f)},
+        {"ambient colour", [&] { global.SetColor(V_Color(0.2f, 0.4f, 0.2f)); }, sun,
+         [&] { return V_Vector(sun.m_Ambient.r, sun.m_Ambient.g, sun.m_Ambient.b); }, V_Vector(0.2f, 0.4f, 0.2f)},
+        {"ambient intensity", [&] { global.SetIntensity(2.0f); }, sun,
+         [&] { return V_Vector(sun.m_Ambient.r, sun.m_Ambient.g, sun.m_Ambient.b); }, V_Vector(0.4f, 0.8f, 0.4f)},
+        {"rim colour", [&] { global.SetRimColor(V_Color(0.0f, 0.6f, 1.0f)); }, rim,
+         [&] { return V_Vector(rim.m_Diffuse.r, rim.m_Diffuse.g, rim.m_Diffuse.b); }, V_Vector(0.0f, 0.6f, 1.0f)},
+        {"rim intensity", [&] { global.SetRimIntensity(0.5f); }, rim,
+         [&] { return V_Vector(rim.m_Diffuse.r, rim.m_Diffuse.g, rim.m_Diffuse.b); }, V_Vector(0.0f, 0.3f, 0.5f)},
+        {"sun vector", [&] { global.SetPositionVector(V_Vector(0.0f, 3.0f, 4.0f)); }, sun,
+         [&] { return sun.m_Direction; }, V_Vector(0.0f, -0.6f, -0.8f)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.set();
+        VorneTest::ExpectVector(c.value(), c.expected, 0.01f);
+        EXPECT_TRUE(onDevice(c.light)) << "the device light follows";
+    }
+    EXPECT_EQ(global.GetSun()->GetKeyFrameList().GetSize(), 1u);
+    EXPECT_EQ(global.GetSun()->GetNearestKeyFrame(0.0f)->m_Color.GetPacked(), V_Color(1.0f, 0.5f, 0.0f).GetPacked());
+    EXPECT_EQ(global.GetSunIntensity(), 0.5f);
+
+    // Units are drawn under a white sun of intensity 1; the sun's own values come back after them.
+    global.SetSunIntensity(1.0f);
+    global.SetSunColor(V_COLOR_WHITE);
+    VorneTest::ExpectVector(V_Vector(sun.m_Diffuse.r, sun.m_Diffuse.g, sun.m_Diffuse.b), V_Vector(1, 1, 1), 0.01f);
+    EXPECT_TRUE(onDevice(sun));
+    global.SetSunIntensity(0.5f);
+    global.SetSunColor(V_Color(1.0f, 0.5f, 0.0f));
+    VorneTest::ExpectVector(V_Vector(sun.m_Diffuse.r, sun.m_Diffuse.g, sun.m_Diffuse.b), V_Vector(0.5f, 0.25f, 0.0f),
+                            0.01f);
+
+    // Applying the lights again, as every frame that draws units does, keeps the sun the setters left, also in a day
+    // of several key frames that starts at another one.
+    global.GetSun()->AddKeyFrame(0.5f, V_COLOR_BLUE, V_COLOR_BLUE);
+    global.SetInitialTime(0.5f, false);
+    global.Apply(true);
+    VorneTest::ExpectVector(V_Vector(sun.m_Diffuse.r, sun.m_Diffuse.g, sun.m_Diffuse.b), V_Vector(0.5f, 0.25f, 0.0f),
+                            0.01f);
 }
 
 TEST_F(ActualLights, TheDayAndTheNightRunBetweenDawnAndDusk)

@@ -66,8 +66,8 @@ class CMedDocFile : public LevelDocumentFixture
 protected:
     // The sample level, with a few records of every kind and no terrain, as a file in the data folder. Its two
     // objects name type rows the document has not loaded, its effect effect data the archive lacks and its decal a
-    // layer without ground: opening it keeps the objects and the decal as read, with one message, and keeps the
-    // effect without an engine effect, without a report.
+    // layer without ground: opening it keeps the objects and the decal as read and the effect without an engine
+    // effect, and tells of all three in one message.
     std::u16string WriteSampleLevel(const std::u16string& name)
     {
         VorneTest::ExpectBox(u"ZYNEditor", u"\n2 objects\n1 decal", IDOK, MB_ICONEXCLAMATION);

@@ -34,6 +34,17 @@ bool Near(const V_Vector& a, const V_Vector& b)
 {
     return std::fabs(a.x - b.x) < 1e-4f && std::fabs(a.y - b.y) < 1e-4f && std::fabs(a.z - b.z) < 1e-4f;
 }
+
+// A doorway's cap faces out of its room: its +y points from the room's centre to the cap in plan.
+bool FacesOutOf(const Editor_DungeonRoomCap& cap, const Editor_DungeonRoom& room)
+{
+    V_Vector facing(0.0f, 1.0f, 0.0f);
+    cap.GetRotation().RotateVector(facing);
+    V_Vector out = cap.GetPosition() - room.GetPosition();
+    out.z = 0.0f;
+    out.Normalize();
+    return Near(facing, out);
+}
 } // namespace
 
 // One free cap per flagged joint, on the joint where the room stands as it is turned, with the room's scale and a
@@ -65,7 +76,7 @@ TEST_F(DungeonRooms, EachFlaggedJointGetsAFreeWallCapWhereTheJointIs)
             EXPECT_TRUE(Near(cap.GetPosition(), where)) << cap.GetPosition().x << " " << cap.GetPosition().y;
             ASSERT_NE(cap.m_pCapObject, nullptr);
             EXPECT_TRUE(Near(cap.m_pCapObject->GetPosition(), where));
-            EXPECT_TRUE(cap.GetRotation().IsEqual(pRoom->GetRotation(), 1e-4f));
+            EXPECT_TRUE(FacesOutOf(cap, *pRoom));
             EXPECT_EQ(cap.GetScale(), pRoom->GetScale());
             EXPECT_EQ(cap.m_ConnectionState, DUNGEON_CAP_CLOSED);
             EXPECT_EQ(cap.m_DungeonCapResourceID, kCryptWallRow);
@@ -324,9 +335,8 @@ TEST_F(DungeonRooms, RoomsTurnAndMoveWithTheirCaps)
     EXPECT_TRUE(Near(Cap(*pRoom, kEastJoint).GetPosition(), V_Vector(5, 7, 0.5f)));
     EXPECT_TRUE(Near(Cap(*pRoom, kNorthJoint).GetPosition(), V_Vector(3, 5, 0.5f)));
     EXPECT_TRUE(Near(Cap(*pRoom, kNorthJoint).m_pCapObject->GetPosition(), V_Vector(3, 5, 0.5f)));
-    V_Quat quarter;
-    quarter.SetAxisAngle(V_Vector(0, 0, 1), 90.0f * PLACEABLE_DEGREES_TO_RADIANS);
-    EXPECT_TRUE(Cap(*pRoom, kEastJoint).GetRotation().IsEqual(quarter, 1e-4f));
+    for (uint32_t joint : {kEastJoint, kWestJoint, kNorthJoint})
+        EXPECT_TRUE(FacesOutOf(Cap(*pRoom, joint), *pRoom)) << joint;
 
     // The ground is 16 wide. The caps move first, in GUID order (east, west, north), and the first that would leave
     // the ground ends the move with the ones before it moved.

@@ -67,12 +67,13 @@ TEST_F(JoinObjectCommands, AJointStandsWhereTheRestPosePutsIt)
         float scale;
         uint32_t joint;
         V_Vector expected;
+        V_Vector facing; // where the joint turns the model's +y: out of the room at a doorway
     } cases[] = {
-        {"east", 0.0f, 1.0f, kEastJoint, V_Vector(7, 5, 2.5f)},
-        {"west", 0.0f, 1.0f, kWestJoint, V_Vector(3, 5, 2.5f)},
-        {"east turned a quarter", 90.0f, 1.0f, kEastJoint, V_Vector(5, 7, 2.5f)},
-        {"north scaled by 1.5", 0.0f, 1.5f, kNorthJoint, V_Vector(5, 8, 2.75f)},
-        {"origin", 90.0f, 1.5f, V_MAX_ULONG, V_Vector(5, 5, 2)},
+        {"east", 0.0f, 1.0f, kEastJoint, V_Vector(7, 5, 2.5f), V_Vector(1, 0, 0)},
+        {"west", 0.0f, 1.0f, kWestJoint, V_Vector(3, 5, 2.5f), V_Vector(-1, 0, 0)},
+        {"east turned a quarter", 90.0f, 1.0f, kEastJoint, V_Vector(5, 7, 2.5f), V_Vector(0, 1, 0)},
+        {"north scaled by 1.5", 0.0f, 1.5f, kNorthJoint, V_Vector(5, 8, 2.75f), V_Vector(0, 1, 0)},
+        {"origin", 90.0f, 1.5f, V_MAX_ULONG, V_Vector(5, 5, 2), V_Vector(-1, 0, 0)},
     };
     uint32_t guid = 100;
     for (const auto& c : cases)
@@ -85,8 +86,9 @@ TEST_F(JoinObjectCommands, AJointStandsWhereTheRestPosePutsIt)
         V_Quat rotation;
         JoinObjectCmd::GetJointWorldTransform(*pRoom, c.joint, position, rotation);
         ExpectVector(position, c.expected);
-        EXPECT_NEAR(rotation.w, pRoom->GetRotation().w, 1e-5f);
-        EXPECT_NEAR(rotation.z, pRoom->GetRotation().z, 1e-5f);
+        V_Vector facing(0.0f, 1.0f, 0.0f);
+        rotation.RotateVector(facing);
+        ExpectVector(facing, c.facing, 1e-4f);
     }
 }
 
@@ -139,7 +141,10 @@ TEST_F(JoinObjectCommands, JoinUndoAndRedoLinkBothObjects)
         ASSERT_NE(pChild, nullptr);
         ExpectVector(pChild->GetPosition(), V_Vector(5, 7, 2.5f));
         EXPECT_TRUE(pChild->HasQuaternionRotation());
-        EXPECT_NEAR(pChild->GetRotation().z, pRoom->GetRotation().z, 1e-5f);
+        // The room turned a quarter: its east doorway, and the child on it, face north.
+        V_Vector facing(0.0f, 1.0f, 0.0f);
+        pChild->GetRotation().RotateVector(facing);
+        ExpectVector(facing, V_Vector(0, 1, 0), 1e-4f);
         EXPECT_EQ(pChild->GetPlayer(), 3);
         EXPECT_EQ(pChild->GetTypeIndex(), uint32_t{kBannerRow});
         using Joins = std::vector<std::pair<int32_t, uint32_t>>;
@@ -201,7 +206,8 @@ TEST_F(JoinObjectCommands, NothingIsRecordedWithoutAParentOnTheMap)
 }
 
 // A chain of joins: moving the top room carries the room at its doorway, which carries the banner at its own; no
-// object is carried to the joint of an object it hangs from. Undo puts all three back.
+// object is carried to the joint of an object it hangs from. Undo puts all three back. The middle room stands as the
+// top room's east doorway turns it, so its own east doorway lies to the south.
 TEST_F(JoinObjectCommands, AMoveCarriesAChainDownwardsOnly)
 {
     Editor_Object* pTop = PlaceRoom(600, V_Vector(5, 5, 2));
@@ -209,7 +215,7 @@ TEST_F(JoinObjectCommands, AMoveCarriesAChainDownwardsOnly)
     ASSERT_NE(Find(middleGUID), nullptr);
     const uint32_t bannerGUID = Join(*Find(middleGUID), kEastJoint, kBannerRow);
     ASSERT_NE(Find(bannerGUID), nullptr);
-    ExpectVector(Find(bannerGUID)->GetPosition(), V_Vector(9, 5, 3.0f));
+    ExpectVector(Find(bannerGUID)->GetPosition(), V_Vector(7, 3, 3.0f));
 
     pTop->SetSavedPosition(pTop->GetPosition());
     pTop->SetSavedScale(pTop->GetScale());
@@ -219,9 +225,9 @@ TEST_F(JoinObjectCommands, AMoveCarriesAChainDownwardsOnly)
     ASSERT_TRUE(Doc().ExecuteCommand(pMove, false));
     ExpectVector(pTop->GetPosition(), V_Vector(5, 8, 2));
     ExpectVector(Find(middleGUID)->GetPosition(), V_Vector(7, 8, 2.5f));
-    ExpectVector(Find(bannerGUID)->GetPosition(), V_Vector(9, 8, 3.0f));
+    ExpectVector(Find(bannerGUID)->GetPosition(), V_Vector(7, 6, 3.0f));
     Doc().Undo();
     ExpectVector(pTop->GetPosition(), V_Vector(5, 5, 2));
     ExpectVector(Find(middleGUID)->GetPosition(), V_Vector(7, 5, 2.5f));
-    ExpectVector(Find(bannerGUID)->GetPosition(), V_Vector(9, 5, 3.0f));
+    ExpectVector(Find(bannerGUID)->GetPosition(), V_Vector(7, 3, 3.0f));
 }

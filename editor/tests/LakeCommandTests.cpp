@@ -59,6 +59,48 @@ TEST_F(LakeCommands, PaintingAcrossTwoLakesMergesTheSecondIntoTheFirstAndUndoBri
     EXPECT_EQ(Doc().m_NumBrushFootprint, 49u);
 }
 
+// A stroke that starts on dry ground makes a lake with its first tick; when a later tick reaches a lake that was
+// there before, that older lake takes the stroke's lake in and keeps its name, however the footprint lists them.
+TEST_F(LakeCommands, AStrokeFromDryGroundIntoALakeExtendsThatLake)
+{
+    GiveViewedGround(32.0f, [](float, float) { return 10.0f; });
+    Editor_Water& pond = MakeLake(3, 10, 4, 5);
+    pond.m_Name = u"Still Pond";
+    Editor_WaterManager& lakes = Doc().m_WaterManager;
+    const std::vector<V_TerrainVertex> before = Vertices();
+    for (const bool strokeLakeFirst : {true, false})
+    {
+        SCOPED_TRACE(strokeLakeFirst ? "the stroke's lake listed first" : "the pond listed first");
+        CMedDoc::HistoryNode* pBefore = Doc().GetCurrentHistoryNode();
+        BrushOver(3, 4, 5);
+        Touch({});
+        ASSERT_TRUE(Run<PaintLakeCmd>());
+        ASSERT_EQ(lakes.GetUsedList().GetSize(), 2u);
+        const uint32_t strokeLake = lakes.GetUsedList().GetTailNode()->element->GetLakeID();
+        ASSERT_NE(strokeLake, 3u);
+
+        BrushOver(6, 4, 7);
+        if (strokeLakeFirst)
+            Touch({strokeLake, 3});
+        else
+            Touch({3, strokeLake});
+        ASSERT_TRUE(Run<PaintLakeCmd>());
+        ASSERT_EQ(lakes.GetUsedList().GetSize(), 1u);
+        const Editor_Water* pKept = lakes.FindLake(3);
+        ASSERT_NE(pKept, nullptr) << "the pond stays";
+        EXPECT_EQ(pKept->m_Name, V_String(u"Still Pond"));
+        EXPECT_EQ(lakes.FindLake(strokeLake), nullptr);
+        EXPECT_EQ(V_TERRAIN_GET_LAKE_ID(Vertex(3, 4).m_ApplicationFlags), 3u) << "the stroke's first tick joined";
+
+        Doc().Undo();
+        Doc().Undo();
+        EXPECT_EQ(Doc().GetCurrentHistoryNode(), pBefore);
+        EXPECT_TRUE(SameVertices(before));
+        ASSERT_EQ(lakes.GetUsedList().GetSize(), 1u);
+        EXPECT_EQ(lakes.FindLake(3)->m_Name, V_String(u"Still Pond"));
+    }
+}
+
 TEST_F(LakeCommands, ATouchedLakeThatIsGoneFailsTheStepBeforeAnythingChanges)
 {
     GiveViewedGround(32.0f, [](float, float) { return 10.0f; });

@@ -1,19 +1,17 @@
 // The lakes in the 3D view and on the mini-map without a display: the data set's pond drawn by the frame's
 // water step and nowhere else, the same water again after a device reset, and the pond on the layer's mini-map.
 
-#include "PlacedItemsFixture.h"
-#include "RasterViewFixture.h"
-
-#include "SampleDataCache.h"
-#include "SampleEditorLevel.h"
-#include "TestFrame.h"
-#include "TestPng.h"
+#include "LakeFootprint.h"
+#include "SampleLevelView.h"
 
 #include "editor/cameras/Editor_MiniMap.h"
 #include "editor/lakes/Editor_Water.h"
 #include "editor/lakes/Editor_WaterManager.h"
+#include "editor/lakes/PaintLakeCmd.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Standard/system/V_MemoryManager.h"
+#include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/water/V_Water.h"
 
 #include <algorithm>
@@ -23,34 +21,9 @@ using namespace MedTest;
 
 namespace
 {
-class LakeView : public RasterViewFixture
+class LakeView : public SampleLevelView
 {
 protected:
-    // The data set's level opened as the program opens it, still, from the game camera above its centre.
-    void OpenSampleLevel()
-    {
-        ASSERT_TRUE(SampleDataCache::WriteSampleLevel(DataFolder().Path()));
-        StartEngine();
-        CMedDoc& doc = Doc();
-        // The program's start makes the first, empty New, which also takes the device's resets.
-        ASSERT_TRUE(doc.OnNewDocument());
-        ASSERT_TRUE(doc.OnOpenDocument(DataFolder().Path(SampleEditorLevel::kPath).c_str()));
-        ASSERT_TRUE(doc.m_IsLevelLoaded);
-        doc.m_AnimateWorld = false;
-        m_View.ApplyGameCameraSettings(&doc, false);
-    }
-
-    DrawnFrame Draw(const char* name)
-    {
-        m_View.m_bRedraw = true;
-        m_View.RenderScene();
-        DrawnFrame frame;
-        frame.pixels = VorneTest::FrameBufferPixels(V_Rasterizer::GetDirect3DDevice(), frame.width, frame.height);
-        VorneTest::SaveFramePng(name, frame.width, frame.height, reinterpret_cast<const uint8_t*>(frame.pixels.data()),
-                                static_cast<size_t>(frame.width) * 4);
-        return frame;
-    }
-
     // The same frame with the Show Water option off.
     DrawnFrame DrawWithoutWater(const char* name)
     {
@@ -149,6 +122,54 @@ TEST_F(LakeView, TheSampleLevelsPondShowsItsWaterOverItsExtentAndTheSameWaterAft
     }
     EXPECT_GT(waterPixels, 1000u);
     EXPECT_EQ(differing, 0u);
+    doc.SetModifiedFlag(FALSE);
+}
+
+// A lake painted on the data set's dry ground shows its water as the pond does: the ground there is as see-through
+// for water as the editor makes new ground, not wholly clear.
+TEST_F(LakeView, ALakePaintedOnTheSampleLevelsGroundShowsItsWater)
+{
+    OpenSampleLevel();
+    CMedDoc& doc = Doc();
+    doc.m_ShowObjectModels = false;
+    doc.m_ShowSoundPoints = false;
+    doc.m_ShowSoundRanges = false;
+    V_Terrain& ground = *doc.m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP);
+    constexpr uint32_t kColumn = 34, kRow = 26, kSide = 8;
+    const std::vector<BrushFootprintEntry> footprint = SquareFootprint(ground, kColumn, kRow, kSide);
+    std::copy(footprint.begin(), footprint.end(), doc.m_BrushFootprint);
+    doc.m_NumBrushFootprint = static_cast<uint32_t>(footprint.size());
+    doc.m_CurrentBrush.m_Width = doc.m_CurrentBrush.m_Height = kSide;
+    doc.m_CurrentBrush.m_Rate = 1.0f;
+    m_View.m_TouchedLakeIDs.Clear();
+    auto* pCmd = V_NewObject<PaintLakeCmd>(V_THIS_FILE, __LINE__);
+    pCmd->Init(&doc);
+    ASSERT_TRUE(doc.ExecuteCommand(pCmd, false));
+    doc.m_NumBrushFootprint = 0;
+    doc.m_WaterManager.RebuildAllLakes();
+    ASSERT_EQ(doc.m_WaterManager.GetUsedList().GetSize(), 2u);
+    const Editor_Water& lake = *doc.m_WaterManager.GetUsedList().GetTailNode()->element;
+    ASSERT_NE(lake.GetWaterObject(), nullptr);
+
+    const DrawnFrame dry = DrawWithoutWater("editor-view-painted-lake-hidden");
+    const DrawnFrame wet = Draw("editor-view-painted-lake");
+    const float waterHeight = lake.GetWaterHeight(&doc);
+    uint32_t inView = 0;
+    uint32_t shown = 0;
+    for (uint32_t y = kRow + 2; y + 2 < kRow + kSide; ++y)
+        for (uint32_t x = kColumn + 2; x + 2 < kColumn + kSide; ++x)
+        {
+            int32_t sx = 0;
+            int32_t sy = 0;
+            V_Rasterizer::GetScreenPosition(V_Vector(static_cast<float>(x), static_cast<float>(y), waterHeight), sx,
+                                            sy);
+            if (!wet.Holds(sx, sy))
+                continue;
+            ++inView;
+            shown += (wet.At(sx, sy) & 0xFFFFFFu) != (dry.At(sx, sy) & 0xFFFFFFu) ? 1 : 0;
+        }
+    EXPECT_GE(inView, 8u);
+    EXPECT_EQ(shown, inView) << "the water covers the lake's interior";
     doc.SetModifiedFlag(FALSE);
 }
 

@@ -317,7 +317,7 @@ TEST_F(MiniMapPicture, ASaveDrawsAPictureAgainOnlyWhenTheLevelOrTheRectangleChan
     ASSERT_NE(pBoundary, nullptr);
     Editor_GlobalLight* pSun = doc.m_LightManager.GetGlobalLight(V_TERRAIN_LAYER_TOP);
     ASSERT_NE(pSun, nullptr);
-    const float sunIntensity = pSun->m_SunIntensity;
+    const float sunIntensity = pSun->GetSunIntensity();
     const float lightIntensity = pSun->m_Intensity;
     const float rimIntensity = pSun->m_RimIntensity;
     // Unlit, a picture drawn again is black; lit, it shows the ground.

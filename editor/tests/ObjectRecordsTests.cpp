@@ -3,6 +3,7 @@
 #include "editor/lakes/Editor_Water.h"
 #include "editor/lights/Editor_Light.h"
 #include "editor/markup/Editor_Marker.h"
+#include "editor/document/MedMissingData.h"
 #include "editor/objects/Editor_Decal.h"
 #include "editor/objects/Editor_Effect.h"
 #include "editor/objects/Editor_Object.h"
@@ -910,8 +911,9 @@ TEST_F(ObjectTransfer, StoredEffectsRunTheirEngineEffectsUntilTheyAreRemoved)
         record.m_Scale = V_Vector(1, 1, 1);
         record.m_GUID = 40 + i;
     }
-    // Effect data the archive lacks leaves its effect without an engine effect, without a report.
     doc.ImportEffectData();
+    // Data the archive lacks is noted for the open's one message, not asserted.
+    EXPECT_EQ(doc.m_MissingData.GetUses(MedMissingData::kEffectData, 99), 1u);
     ASSERT_EQ(Hub().m_EffectManager.GetNumItems(), std::size(cases));
     EXPECT_EQ(level.m_pEffectData, nullptr);
     for (uint32_t i = 0; i < std::size(cases); ++i)

@@ -26,13 +26,14 @@
 
 namespace MedTest
 {
-// Rows of the type tables the tests place from: the sample Models rows 1 (a rock, no mesh), 2 (the banner, a
-// box mesh to colour) and 3 (a deck units walk on).
+// Rows of the type tables the tests place from: the sample Models rows 1 (a rock), 2 (the banner, a box mesh to
+// colour) and 3 (a deck units walk on), and the forest, whose model comes from the sample model event.
 enum PlacedItemsRow : uint32_t
 {
     kRockRow = 0,
     kBannerRow = 1,
     kDeckRow = 2,
+    kModelEventRow = 3,
 };
 
 inline constexpr uint32_t kRockModelID = 1;
@@ -58,8 +59,10 @@ inline void GivePlacedItemsTypeRows(Editor_PlaceableObjectsManager& hub)
     hub.m_BuildingManager.SetTypeData({PlacedItemsTypeRow(u"Keep", u"BUILDING_KEEP", banner)});
     EditorObjectData deckRow = PlacedItemsTypeRow(u"Deck", u"OBJECT_DECK", deck);
     deckRow.m_IsWalkable = true;
+    EditorObjectData forestRow = PlacedItemsTypeRow(u"Forest", u"OBJECT_FOREST", V_MAX_ULONG);
+    forestRow.m_ModelEventID = 0;
     hub.m_ObjectManager.SetTypeData({PlacedItemsTypeRow(u"Rock", u"OBJECT_ROCK", kRockModelID),
-                                     PlacedItemsTypeRow(u"Banner", u"OBJECT_BANNER", banner), deckRow});
+                                     PlacedItemsTypeRow(u"Banner", u"OBJECT_BANNER", banner), deckRow, forestRow});
 }
 
 // A unit, building or object of the row, with its model (and the walkable meshes of a walkable type), named after

@@ -18,8 +18,10 @@ using namespace MedTest;
 
 namespace
 {
-// Rows of the sample tables: each kind's first row shows the banner model.
+// Rows of the sample tables: each kind's first row shows the banner model; the forest's model comes from the sample
+// model event.
 constexpr uint32_t kSampleTypeRow = 0;
+constexpr uint32_t kSampleForestRow = 2;
 constexpr uint32_t kPreviewCampfireRow = 0;
 constexpr uint32_t kPreviewScorchRow = 0;
 constexpr DWORD kBackground = 0xFF2040A0u;
@@ -108,19 +110,23 @@ TEST_F(PreviewWindowDrawing, AModelCoversTheCentreAndTurnsWhileADecalShowsOnlyTh
     {
         const char* name;
         uint32_t placeableType;
+        uint32_t row;
+        int covered; // of the 81 pixels round the centre, more than this many show the model
         const char* png;
     };
+    // The forest's models are smaller than the banner.
     const Case models[] = {
-        {"unit", PLACEABLE_OBJECT_TYPE_UNIT, nullptr},
-        {"building", PLACEABLE_OBJECT_TYPE_BUILDING, nullptr},
-        {"object", PLACEABLE_OBJECT_TYPE_OBJECT, "preview-object"},
+        {"unit", PLACEABLE_OBJECT_TYPE_UNIT, kSampleTypeRow, 40, nullptr},
+        {"building", PLACEABLE_OBJECT_TYPE_BUILDING, kSampleTypeRow, 40, nullptr},
+        {"object", PLACEABLE_OBJECT_TYPE_OBJECT, kSampleTypeRow, 40, "preview-object"},
+        {"object of a model event", PLACEABLE_OBJECT_TYPE_OBJECT, kSampleForestRow, 4, "preview-model-event"},
     };
     for (const Case& c : models)
     {
         SCOPED_TRACE(c.name);
-        Choose(c.placeableType, kSampleTypeRow);
+        Choose(c.placeableType, c.row);
         const std::vector<DWORD> first = FrameAt(0, c.png);
-        EXPECT_GT(CoveredNearCentre(first), 40) << "of 81";
+        EXPECT_GT(CoveredNearCentre(first), c.covered) << "of 81";
         // An eighth of a turn later the model shows another side.
         const std::vector<DWORD> later = FrameAt(500);
         EXPECT_GT(CoveredNearCentre(later), 0);

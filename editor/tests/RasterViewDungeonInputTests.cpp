@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -122,8 +123,8 @@ protected:
 } // namespace
 
 // A free cap 2 units east of a room's centre: the room being placed snaps when one of its joints comes exactly 5
-// units from it in plan, turned round so that the joints meet, and not at 5.01; once snapped it stays while the
-// cursor stays within the square root of 50 of it, and follows the cursor again beyond.
+// units from it in plan, so that the joints meet, and not at 5.01; once snapped it stays while the cursor stays
+// within the square root of 50 of it, and follows the cursor again beyond.
 TEST_F(DungeonInput, ARoomSnapsWithinFiveOfAFreeCapAndHoldsWhileTheCursorIsNear)
 {
     ASSERT_NE(AddRoom(1000, V_Vector(5, 5, 0)), nullptr);
@@ -144,10 +145,12 @@ TEST_F(DungeonInput, ARoomSnapsWithinFiveOfAFreeCapAndHoldsWhileTheCursorIsNear)
     EXPECT_EQ(snap.m_AttachJoint, kEastJoint);
     EXPECT_EQ(snap.m_Variant, kCryptHallVariant);
     EXPECT_TRUE(Cap(Room(1000), kEastJoint).m_IsSnapTarget);
-    // Every joint of the sample room faces the same way, so the snap turns the room round to meet.
-    EXPECT_NEAR(AngleZ(temp), 180.0f, 1e-3f);
+    // The doorways face out of their rooms: the west one already faces the east one, so the room keeps its turn and
+    // stands beside the other.
+    EXPECT_NEAR(std::remainder(AngleZ(temp), 360.0f), 0.0f, 1e-3f);
     VorneTest::ExpectVector(Editor_DungeonManager::GetJointPosition(temp, kWestJoint),
                             Editor_DungeonManager::GetJointPosition(*Room(1000).GetRoomObject(), kEastJoint));
+    VorneTest::ExpectVector(temp.GetPosition(), V_Vector(9, 5, 0), 1e-3f);
     const V_Vector snapped = temp.GetPosition();
 
     View().OnDungeonsInput(Hover(V_Vector(snapped.x + 5, snapped.y + 4.99f, ground)));
@@ -160,6 +163,54 @@ TEST_F(DungeonInput, ARoomSnapsWithinFiveOfAFreeCapAndHoldsWhileTheCursorIsNear)
     EXPECT_FALSE(Cap(Room(1000), kEastJoint).m_IsSnapTarget);
 }
 
+// Whichever doorway of the room being placed comes within reach of a free one, the snap turns the room so that the
+// two doorways face each other and stands it beside the other room, not on it; the click places it there, linked at
+// those two doorways.
+TEST_F(DungeonInput, ARoomSnappedToADoorwayStandsBesideTheRoom)
+{
+    ASSERT_NE(AddRoom(1000, V_Vector(8, 8, 0)), nullptr);
+    Editor_Object& temp = ChooseCryptHall();
+    const float ground = temp.GetPosition().z;
+    const struct
+    {
+        const char* what;
+        V_Vector cursor;
+        uint32_t tempJoint, attachJoint;
+        V_Vector placed;
+    } cases[] = {
+        {"from the east", V_Vector(14, 8, ground), kWestJoint, kEastJoint, V_Vector(12, 8, 0)},
+        {"from the west", V_Vector(2, 8, ground), kEastJoint, kWestJoint, V_Vector(4, 8, 0)},
+        {"from the north, turned", V_Vector(8, 14, ground), kEastJoint, kNorthJoint, V_Vector(8, 12, 0)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        View().OnDungeonsInput(Hover(V_Vector(1, 1, ground)));
+        View().OnDungeonsInput(Hover(c.cursor));
+        const DungeonRoomSnap& snap = Doc().m_RoomSnap;
+        ASSERT_TRUE(snap.m_Pending);
+        EXPECT_EQ(snap.m_TempJoint, c.tempJoint);
+        EXPECT_EQ(snap.m_AttachJoint, c.attachJoint);
+        VorneTest::ExpectVector(temp.GetPosition(), c.placed, 1e-3f);
+
+        const uint32_t placedGUID = Doc().m_NextGUID + 1;
+        View().OnDungeonsInput(Press());
+        ASSERT_NE(Dungeons().FindRoom(placedGUID), nullptr);
+        Editor_DungeonRoom& placed = Room(placedGUID);
+        VorneTest::ExpectVector(placed.GetPosition(), c.placed, 1e-3f);
+        EXPECT_EQ(Cap(placed, c.tempJoint).m_LinkedRoomGUID, 1000u);
+        EXPECT_EQ(Cap(Room(1000), c.attachJoint).m_LinkedRoomGUID, placedGUID);
+        VorneTest::ExpectVector(Cap(placed, c.tempJoint).GetPosition(), Cap(Room(1000), c.attachJoint).GetPosition(),
+                                1e-3f);
+        // The placed room's other doorways stay free, away from the first room's.
+        for (uint32_t joint : {kEastJoint, kWestJoint, kNorthJoint})
+            if (joint != c.tempJoint)
+                EXPECT_FALSE(Cap(placed, joint).IsLinked()) << joint;
+        Doc().Undo();
+        EXPECT_EQ(Dungeons().FindRoom(placedGUID), nullptr);
+    }
+}
+
 // A snap that would carry a joint of the new room past the map's edge is refused and the next joint tried; the click
 // places the room there, attached to and linked with its neighbour, with the neighbour's player, as one step.
 TEST_F(DungeonInput, ASnapOffTheMapTriesTheNextJointAndTheClickPlacesTheRoomThere)
@@ -167,13 +218,14 @@ TEST_F(DungeonInput, ASnapOffTheMapTriesTheNextJointAndTheClickPlacesTheRoomTher
     ASSERT_NE(AddRoom(1000, V_Vector(11, 8, 0)), nullptr);
     Editor_Object& temp = ChooseCryptHall();
     const float ground = temp.GetPosition().z;
-    // The east joint meets the east cap with the room's far joint at x 17, past the 16 units of the map.
+    // Met at the east doorway, the east and then the west joint would put the room's far doorway at x 17, past the
+    // 16 units of the map; the north joint turns the room and leaves it on the map.
     View().OnDungeonsInput(Hover(V_Vector(14, 8, ground)));
     const DungeonRoomSnap& snap = Doc().m_RoomSnap;
     ASSERT_TRUE(snap.m_Pending);
-    EXPECT_EQ(snap.m_TempJoint, kWestJoint);
+    EXPECT_EQ(snap.m_TempJoint, kNorthJoint);
     EXPECT_EQ(snap.m_AttachJoint, kEastJoint);
-    VorneTest::ExpectVector(temp.GetPosition(), V_Vector(11, 8, 0), 1e-3f);
+    VorneTest::ExpectVector(temp.GetPosition(), V_Vector(15, 8, 0), 1e-3f);
 
     const uint32_t placedGUID = Doc().m_NextGUID + 1;
     View().OnDungeonsInput(Press());
@@ -181,10 +233,10 @@ TEST_F(DungeonInput, ASnapOffTheMapTriesTheNextJointAndTheClickPlacesTheRoomTher
     EXPECT_FALSE(Doc().m_RoomSnap.m_Pending) << "a placement clears the snap";
     EXPECT_EQ(HistorySteps(Doc()), std::vector<std::u16string>{u"Place Dungeon Room"});
     Editor_DungeonRoom& placed = Room(placedGUID);
-    VorneTest::ExpectVector(placed.GetPosition(), V_Vector(11, 8, 0), 1e-3f);
+    VorneTest::ExpectVector(placed.GetPosition(), V_Vector(15, 8, 0), 1e-3f);
     EXPECT_EQ(placed.GetPlayer(), kRoomPlayer);
     EXPECT_EQ(RoomsOf(kCryptDungeon), (std::set<uint32_t>{1000, placed.GetGUID()}));
-    EXPECT_EQ(Cap(placed, kWestJoint).m_LinkedRoomGUID, 1000u);
+    EXPECT_EQ(Cap(placed, kNorthJoint).m_LinkedRoomGUID, 1000u);
     EXPECT_EQ(Cap(Room(1000), kEastJoint).m_LinkedRoomGUID, placed.GetGUID());
 }
 
@@ -269,14 +321,16 @@ TEST_F(DungeonInput, DungeonsWithinFiveMergeOnReleaseAndFartherApartMove)
 TEST_F(DungeonInput, AMergeSnapThatWouldLeaveTheMapKeepsTheLastValidPlace)
 {
     ASSERT_NE(AddRoom(1000, V_Vector(5, 5, 0)), nullptr);
-    ASSERT_NE(AddRoom(2000, V_Vector(9, 8, 0), 0.0f, kOtherDungeon), nullptr);
-    ASSERT_NE(AddRoom(2001, V_Vector(13, 13, 0), 0.0f, kOtherDungeon), nullptr);
-    // Turned round about the first room, the second's north cap would stand at y -1.
+    ASSERT_NE(AddRoom(2000, V_Vector(3, 8, 0), 0.0f, kOtherDungeon), nullptr);
+    ASSERT_NE(AddRoom(2001, V_Vector(11, 10, 0), 0.0f, kOtherDungeon), nullptr);
+    // The dragged room's east doorway comes within reach of the first room's east doorway: turned round about the
+    // dragged room to meet it, the other room of its dungeon would stand at x -5. Its other doorways in reach would
+    // carry a room off the map as well.
     Select(Room(2000));
     View().OnDungeonsInput(Press());
     View().OnDungeonsInput(Held(V_Vector(0, -2, 0)));
     EXPECT_FALSE(Doc().m_PendingMerge.m_Pending);
-    for (const auto& [room, where] : {std::pair{2000u, V_Vector(9, 6, 0)}, std::pair{2001u, V_Vector(13, 11, 0)}})
+    for (const auto& [room, where] : {std::pair{2000u, V_Vector(3, 6, 0)}, std::pair{2001u, V_Vector(11, 8, 0)}})
     {
         SCOPED_TRACE(room);
         VorneTest::ExpectVector(Room(room).GetPosition(), where, 1e-4f);

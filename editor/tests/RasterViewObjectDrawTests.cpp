@@ -67,8 +67,8 @@ protected:
 };
 } // namespace
 
-// A unit, a building and an object placed by clicks show where they stand; undoing the last takes it off the
-// screen again, and the ground shows there as before.
+// A unit, a building and objects placed by clicks show where they stand, a type whose model comes from a model event
+// among them; undoing the last takes it off the screen again, and the ground shows there as before.
 TEST_F(RasterViewObjectDraw, PlacedItemsShowUntilUndone)
 {
     StartObjects(PLACEABLE_PLACE_SUBMODE);
@@ -77,12 +77,13 @@ TEST_F(RasterViewObjectDraw, PlacedItemsShowUntilUndone)
     {
         uint32_t kind;
         uint32_t row;
-        float x;
+        float x, y;
     };
     const Case cases[] = {
-        {PLACEABLE_OBJECT_TYPE_UNIT, 0, 28.0f},
-        {PLACEABLE_OBJECT_TYPE_BUILDING, 0, 32.0f},
-        {PLACEABLE_OBJECT_TYPE_OBJECT, kBannerRow, 36.0f},
+        {PLACEABLE_OBJECT_TYPE_UNIT, 0, 28.0f, 32.0f},
+        {PLACEABLE_OBJECT_TYPE_BUILDING, 0, 32.0f, 32.0f},
+        {PLACEABLE_OBJECT_TYPE_OBJECT, kModelEventRow, 32.0f, 35.0f},
+        {PLACEABLE_OBJECT_TYPE_OBJECT, kBannerRow, 36.0f, 32.0f},
     };
     // The preview is off the screen while the bare ground is read.
     ChooseType(PLACEABLE_OBJECT_TYPE_OBJECT, kBannerRow);
@@ -91,18 +92,20 @@ TEST_F(RasterViewObjectDraw, PlacedItemsShowUntilUndone)
     for (const Case& c : cases)
     {
         ChooseType(c.kind, c.row);
-        Click(OnGround(c.x, 32));
+        const uint32_t before = Hub().GetNumPlacedObjects();
+        Click(OnGround(c.x, c.y));
+        EXPECT_EQ(Hub().GetNumPlacedObjects(), before + 1) << "kind " << c.kind << " row " << c.row;
     }
     Hub().GetTempObject()->SetPosition(V_Vector(-100, -100, 0));
-    ASSERT_EQ(Hub().GetNumPlacedObjects(), 3u);
+    ASSERT_EQ(Hub().GetNumPlacedObjects(), 4u);
     const std::vector<DWORD> placed = DrawFrame("placed-items");
     for (const Case& c : cases)
     {
-        const CPoint middle = ScreenOf(OnGround(c.x, 32) + V_Vector(0, 0, 0.25f));
+        const CPoint middle = ScreenOf(OnGround(c.x, c.y) + V_Vector(0, 0, 0.25f));
         EXPECT_GT(ColourDistance(At(placed, middle), At(bare, middle)), 40u) << "kind " << c.kind;
     }
     Doc().Undo();
-    EXPECT_EQ(Hub().GetNumPlacedObjects(), 2u);
+    EXPECT_EQ(Hub().GetNumPlacedObjects(), 3u);
     const std::vector<DWORD> undone = DrawFrame("placed-items-undone");
     const CPoint last = ScreenOf(OnGround(36, 32) + V_Vector(0, 0, 0.25f));
     EXPECT_LT(ColourDistance(At(undone, last), At(bare, last)), 8u);

@@ -6,6 +6,8 @@
 #include "editor/resources/ToolBarPictures.h"
 #include "mfc/window/AfxResources.h"
 
+#include "mfc/window/AfxResources.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

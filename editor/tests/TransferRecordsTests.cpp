@@ -233,8 +233,9 @@ TEST_F(TransferRecords, SunKeyFramesAreStoredReversedAndComeBackSortedWithTheirO
         EXPECT_EQ(key->m_LinearAttenuation, 1.0f);
         EXPECT_EQ(key->m_KeyFrameFlag, 100);
     }
-    // The sun shines as the last stored entry (the first key frame) says.
-    EXPECT_EQ(light.m_SunColor.GetPacked(), colors[0]);
+    // The sun's colour is its first key frame's, the frame nearest time 0.
+    EXPECT_EQ(light.GetSunColor().GetPacked(), colors[0]);
+    EXPECT_EQ(light.GetSunIntensity(), 0.5f);
 }
 
 TEST_F(TransferRecords, EveryLayerWithGroundHasARecordAndAnEmptyDayGetsThePaleSun)

@@ -106,13 +106,14 @@ protected:
         return text.GetBuffer();
     }
 
-    // A right click at a point of the list, in list coordinates, answered with the command.
+    // A right click at a point of the list, in list coordinates, answered with the command: the button's press
+    // and release reach the list as the window system delivers them, and the panel hears the menu request.
     void RightClickAt(CPoint inList, UINT command)
     {
         s_LakeMenuAnswer = command;
-        m_pPanel->m_LakeList.ClientToScreen(&inList);
-        m_pPanel->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_pPanel->m_LakeList.GetSafeHwnd()),
-                              MAKELPARAM(inList.x, inList.y));
+        const LPARAM at = MAKELPARAM(static_cast<WORD>(inList.x), static_cast<WORD>(inList.y));
+        m_pPanel->m_LakeList.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, at);
+        m_pPanel->m_LakeList.SendMessage(WM_RBUTTONUP, 0, at);
         MfcTest::Pump();
     }
 

@@ -222,7 +222,7 @@ TEST_F(LightPanelTest, GlobalLightEditsApplyAtOnce)
     Editor_GlobalLight& light = *Lights().GetGlobalLight(V_TERRAIN_LAYER_TOP);
     m_pDoc->SetModifiedFlag(FALSE);
     Enter(IDC_LIGHT_SUNINTENSITY, u"1.7");
-    EXPECT_EQ(light.m_SunIntensity, 1.0f);
+    EXPECT_EQ(light.GetSunIntensity(), 1.0f);
     EXPECT_EQ(DialogText(m_pPanel, IDC_LIGHT_SUNINTENSITY), CString(u"1.0"));
     EXPECT_TRUE(m_pDoc->IsModified());
     Enter(IDC_LIGHT_AMBIENTINTENSITY, u"-3");
@@ -292,8 +292,8 @@ TEST_F(LightPanelTest, ResetSettingsGivesTheLayerAFreshDaylight)
     EXPECT_EQ(light.m_Color.GetPacked(), fresh.m_Color.GetPacked());
     EXPECT_EQ(light.m_RimColor.GetPacked(), fresh.m_RimColor.GetPacked());
     EXPECT_EQ(light.m_RimIntensity, 1.0f);
-    EXPECT_EQ(light.m_SunColor.GetPacked(), V_Color(V_COLOR_WHITE).GetPacked());
-    EXPECT_EQ(light.m_SunIntensity, 1.0f);
+    EXPECT_EQ(light.GetSunColor().GetPacked(), V_Color(V_COLOR_WHITE).GetPacked());
+    EXPECT_EQ(light.GetSunIntensity(), 1.0f);
     ASSERT_EQ(light.GetSun()->GetKeyFrameList().GetSize(), 1u);
     EXPECT_EQ(light.GetSun()->GetKeyFrameList().GetHeadNode()->element.m_Time, 0.0f);
     EXPECT_TRUE(m_pDoc->IsModified());

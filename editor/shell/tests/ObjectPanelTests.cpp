@@ -6,6 +6,7 @@
 #include "PostObjects.h"
 
 #include "editor/dungeons/Editor_DungeonManager.h"
+#include "editor/dungeons/PlaceDungeonRoomCmd.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/objects/ItemChange.h"
 #include "editor/objects/JoinObjectDialog.h"
@@ -17,6 +18,8 @@
 
 #include "mfc/dialogs/AfxDialogAnswers.h"
 #include "win32/Win32Keyboard.h"
+
+#include "V_Standard/system/V_MemoryManager.h"
 
 #include <string>
 #include <vector>
@@ -335,6 +338,35 @@ TEST_F(ObjectPanelTest, APlacementIsTheOnlySelectedItemAndRenewsTheTemporaryObje
         EXPECT_LE(hub.GetTempObject()->GetVariant(), 2u);
     }
     EXPECT_EQ(TextOf(m_pPanel->m_UsedRoots[PLACEABLE_OBJECT_TYPE_OBJECT]), u"Objects (2)");
+}
+
+// A room placed with the Crypt Hall chosen shows in the used tree at once: the "Dungeons" group and its "Rooms" root
+// open on it, as a placed object's root does.
+TEST_F(ObjectPanelTest, APlacedRoomShowsUnderTheOpenedDungeonsGroup)
+{
+    Editor_PlaceableObjectsManager& hub = m_pDoc->m_EditorObjectManager;
+    Choose(u"Crypt Hall");
+    ASSERT_EQ(hub.m_CurrentType, static_cast<uint32_t>(PLACEABLE_OBJECT_TYPE_DUNGEON_ROOM));
+    const Editor_DungeonManager& dungeons = hub.m_DungeonManager;
+    uint32_t variant = V_MAX_ULONG;
+    for (uint32_t row = 0; row < dungeons.GetTotalDungeonRoomVariantsDatas() && variant == V_MAX_ULONG; ++row)
+        if (dungeons.GetVariantRow(row)->m_DungeonRoomObject == hub.m_CurrentTypeIndex)
+            variant = row;
+    ASSERT_NE(variant, V_MAX_ULONG);
+    auto* pCmd = V_NewObject<PlaceDungeonRoomCmd>(V_THIS_FILE, __LINE__);
+    ASSERT_TRUE(pCmd->Init(m_pDoc, V_Vector(20.0f, 20.0f, 0.0f), 0.0f, 0.0f, 0.0f, V_MAX_ULONG, V_MAX_ULONG,
+                           V_MAX_ULONG, variant, 0));
+    ASSERT_TRUE(m_pDoc->ExecuteCommand(pCmd, false));
+
+    CTreeCtrl& tree = m_pPanel->m_UsedTree;
+    const HTREEITEM hRooms = m_pPanel->m_UsedRoots[PLACEABLE_OBJECT_TYPE_DUNGEON_ROOM];
+    const HTREEITEM hDungeons = m_pPanel->m_UsedRoots[PLACEABLE_OBJECT_TYPE_SLOPE_NODE];
+    EXPECT_EQ(TextOf(hRooms), u"Rooms (1)");
+    V_String name;
+    dungeons.GetAllRooms().GetHeadNode()->element->GetName(name);
+    EXPECT_EQ(Children(hRooms), std::vector<std::u16string>{name.GetBuffer()});
+    EXPECT_NE(tree.GetItemState(hDungeons, TVIS_EXPANDED) & TVIS_EXPANDED, 0u) << "the group";
+    EXPECT_NE(tree.GetItemState(hRooms, TVIS_EXPANDED) & TVIS_EXPANDED, 0u) << "the rooms";
 }
 
 // The up-down steps the variant within the model event's two; at a limit nothing changes and nothing is reloaded.

@@ -76,7 +76,7 @@ TEST(V_EffectData, ReadDefinitionKeepsWhatTheBuilderMade)
     EXPECT_EQ(uva.GetNumFramesAcross(), 4u);
     const V_ParticleDataKeyFrame* ember = read.GetParticleData(2)->GetKeyFrames().GetAt(0);
     EXPECT_EQ(ember->m_RenderKind, V_PARTICLE_RENDER_MODEL);
-    EXPECT_EQ(ember->m_EffectModelID, 0);
+    EXPECT_EQ(ember->m_EffectModelID, 8);
     EXPECT_EQ(read.GetKeyFramedEmitterData(0)->GetSpinMode(), 2);
     EXPECT_EQ(read.GetKeyFramedEmitterData(0)->m_SecondObjectType, V_EFFECT_OBJECT_LIGHT);
     EXPECT_EQ(read.CountKeyFramedEmittersBySecondType(V_EFFECT_OBJECT_LIGHT), 1u);

@@ -1,6 +1,6 @@
 // Controls driven from the display's own mouse: a tree item dragged onto another the way the editor's trees drag
-// (drag image, capture, drop highlight, drop on release), and an owner-drawn list box whose owner measures and
-// paints the lines; an image list cut from a bitmap.
+// (drag image, capture, drop highlight, drop on release), a right click asking the parent for a context menu, and
+// an owner-drawn list box whose owner measures and paints the lines; an image list cut from a bitmap.
 
 #include "MfcTestSupport.h"
 #include "TestResources.h"
@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 using namespace MfcTest;
@@ -120,6 +121,24 @@ public:
         dc->FillSolidRect(&lpDrawItemStruct->rcItem, colour);
     }
 };
+
+// A frame that keeps every context-menu request it hears: the window clicked and the screen point.
+class MenuRequestFrame : public CFrameWnd
+{
+public:
+    std::vector<std::pair<HWND, CPoint>> m_Requests;
+
+    void OnContextMenu(CWnd* pWnd, CPoint point)
+    {
+        m_Requests.emplace_back(pWnd != nullptr ? pWnd->GetSafeHwnd() : nullptr, point);
+    }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(MenuRequestFrame, CFrameWnd)
+ON_WM_CONTEXTMENU()
+END_MESSAGE_MAP()
 
 // The screen point of a client point of a window.
 CPoint OnScreen(CWnd* wnd, CPoint point)
@@ -447,6 +466,36 @@ TEST_F(ControlTest, ImageListCutsABitmapOfOddWidthsAndMasksEachImage)
     const CPoint corner = OnScreen(m_Frame, CPoint(10 + 1, 10 + 1));
     EXPECT_EQ(ScreenPixel(inside.x, inside.y), RGB(0, 0, 192));
     EXPECT_EQ(ScreenPixel(corner.x, corner.y), RGB(0, 160, 0));
+}
+
+// A right click on a control that shows no menu of its own asks its parent for one, naming the control and the
+// point clicked on the screen, as the system's default handling of the button's release does; a left click asks
+// for none.
+TEST_F(ControlTest, ARightClickOnAListBoxAsksItsParentForAContextMenu)
+{
+    auto* frame = new MenuRequestFrame;
+    ASSERT_TRUE(frame->Create(nullptr, u"Menus", WS_OVERLAPPEDWINDOW, CRect(60, 60, 460, 360)));
+    frame->ShowWindow(SW_SHOW);
+    CListBox list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_NOTIFY, CRect(10, 10, 210, 200), frame,
+                            IDC_OWNERLIST));
+    for (const char16_t* line : {u"First", u"Second", u"Third"})
+        list.AddString(line);
+    Pump(10);
+
+    const CPoint at = OnScreen(&list, CPoint(40, 12));
+    MoveMouse(at + CPoint(0, 40), at);
+    m_Mouse.MouseClick(wxMOUSE_BTN_LEFT);
+    Pump(10);
+    EXPECT_TRUE(frame->m_Requests.empty());
+    m_Mouse.MouseClick(wxMOUSE_BTN_RIGHT);
+    Pump(10);
+    ASSERT_EQ(frame->m_Requests.size(), 1u);
+    EXPECT_EQ(frame->m_Requests[0].first, list.GetSafeHwnd());
+    EXPECT_EQ(frame->m_Requests[0].second, at);
+    list.DestroyWindow();
+    frame->DestroyWindow();
+    Pump();
 }
 
 TEST_F(ControlTest, OwnerDrawnListBoxOfVariableHeightsAsksAndPaintsEachLine)

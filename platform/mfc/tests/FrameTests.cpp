@@ -7,6 +7,7 @@
 
 #include "mfc/app/AfxFrameLayout.h"
 #include "mfc/window/AfxMenus.h"
+#include "mfc/window/CMenu.h"
 #include "mfc/window/AfxWindowRecord.h"
 
 #include "win32/Win32Keyboard.h"
@@ -150,6 +151,40 @@ TEST_F(FrameTest, UpdateHandlersGreyCheckAndRenameMenuItemsWhenTheMenuOpens)
     // A greyed command is not carried out even when it is sent.
     SendMenuCommand(m_Frame, ID_TEST_GREY);
     EXPECT_TRUE(Log().empty());
+}
+
+namespace
+{
+// What the popup below showed, as the window system opens it on the frame that holds the window tracking it.
+CFrameWnd* s_PopupFrame = nullptr;
+UINT s_PopupItemState = 0;
+// A command of the view that no handler of the frame's command route knows.
+constexpr UINT kViewsOwnCommand = 0x7A11;
+
+UINT OpenPopupOnFrame(CMenu* pMenu)
+{
+    auto* native = static_cast<wxFrame*>(AfxNativeOf(s_PopupFrame->m_hWnd));
+    wxMenuEvent open(wxEVT_MENU_OPEN, 0, AfxMenuOf(pMenu->m_hMenu));
+    open.SetEventObject(native);
+    native->GetEventHandler()->ProcessEvent(open);
+    s_PopupItemState = pMenu->GetMenuState(kViewsOwnCommand, MF_BYCOMMAND);
+    return 0;
+}
+} // namespace
+
+// A popup menu a view tracks is the view's to set up: its items are not greyed by the frame, whose command route
+// does not know the view's own commands.
+TEST_F(FrameTest, APopupMenuOfAViewIsNotGreyedByTheFrame)
+{
+    CMenu popup;
+    ASSERT_TRUE(popup.CreatePopupMenu());
+    ASSERT_TRUE(popup.AppendMenu(MF_STRING, kViewsOwnCommand, u"The view's own"));
+    s_PopupFrame = m_Frame;
+    AfxSetPopupMenuAnswer(OpenPopupOnFrame);
+    popup.TrackPopupMenu(TPM_LEFTALIGN, 10, 10, View());
+    AfxSetPopupMenuAnswer(nullptr);
+    EXPECT_EQ(s_PopupItemState & MF_GRAYED, 0u);
+    popup.DestroyMenu();
 }
 
 namespace

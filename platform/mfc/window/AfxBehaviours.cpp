@@ -3,6 +3,7 @@
 #include "mfc/controls/AfxControls.h"
 #include "mfc/dialogs/AfxDialogTemplate.h"
 #include "mfc/window/AfxMenus.h"
+#include "mfc/window/CMenu.h"
 #include "mfc/window/AfxUser32.h"
 
 #include "win32/Win32Keyboard.h"
@@ -133,6 +134,13 @@ void AfxFrameWindow::Attached(AfxWindowRecord& record)
         AfxWindowRecord* r = AfxFindRecord(window);
         if (r == nullptr)
             return;
+        // A popup that another window tracks is that window's to set up.
+        const HWND owner = AfxTrackedPopupOwner();
+        if (owner != nullptr && owner != window && e.GetMenu() != nullptr)
+        {
+            ::SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(AfxHandleOfMenu(e.GetMenu())), 0);
+            return;
+        }
         if (s_MenuDepth++ == 0)
         {
             // An open menu takes the keyboard: the toolkit may show the press of a key and give its release to

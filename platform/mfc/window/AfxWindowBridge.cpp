@@ -155,6 +155,17 @@ LRESULT AfxDefWindowProc(AfxWindowRecord& record, UINT message, WPARAM wParam, L
             dc->FillSolidRect(&client, ::GetSysColor(record.behaviour->BackgroundSysColor()));
         }
         return TRUE;
+    case WM_RBUTTONUP:
+    {
+        // A released right button asks for the window's context menu at the cursor, in screen coordinates; a
+        // window that does not show one passes the request to its parent, so a dialog or form view hears it for
+        // its controls.
+        POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ::ClientToScreen(window, &point);
+        AfxCallWindowProc(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window),
+                          MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
+        return 0;
+    }
     case WM_MOUSEWHEEL:
     case WM_CONTEXTMENU:
         // Unhandled, they go to the parent, as the system passes them up.

@@ -40,6 +40,7 @@ std::map<int, UINT>& CommandsOfWxIds()
     return commands;
 }
 UINT (*s_PopupAnswer)(CMenu*) = nullptr;
+HWND s_PopupOwner = nullptr;
 
 HMENU Register(wxMenuBar* bar, wxMenu* menu)
 {
@@ -552,6 +553,9 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT)
     if (menu == nullptr || native == nullptr)
         return FALSE;
     UINT chosen = 0;
+    // Popups do not nest: a popup's own submenus open inside its loop.
+    const HWND ownerBefore = s_PopupOwner;
+    s_PopupOwner = pWnd->m_hWnd;
     if (s_PopupAnswer != nullptr)
         chosen = s_PopupAnswer(this);
     else
@@ -561,6 +565,7 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT)
                                                                  native->ScreenToClient(wxPoint(x, y)));
         chosen = picked == wxID_NONE ? 0 : AfxCommandOfWxId(picked);
     }
+    s_PopupOwner = ownerBefore;
     if ((nFlags & TPM_RETURNCMD) != 0)
         return static_cast<BOOL>(chosen);
     if (chosen != 0)
@@ -571,6 +576,11 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT)
 void AfxSetPopupMenuAnswer(UINT (*answer)(CMenu* menu))
 {
     s_PopupAnswer = answer;
+}
+
+HWND AfxTrackedPopupOwner()
+{
+    return s_PopupOwner;
 }
 
 UINT CheckMenuItem(HMENU menu, UINT id, UINT check)

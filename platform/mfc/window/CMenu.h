@@ -66,3 +66,7 @@ UINT GetMenuItemID(HMENU menu, int position);
 
 // Tests answer a popup menu: the command the next TrackPopupMenu picks (0 cancels). Empty: show it.
 void AfxSetPopupMenuAnswer(UINT (*answer)(CMenu* menu));
+// The window that owns the popup menu TrackPopupMenu shows at the moment; null between popups. The menu's
+// WM_INITMENUPOPUP goes to it, as the system sends it to a popup's owner: a frame must not decide which of a
+// view's own commands are enabled.
+HWND AfxTrackedPopupOwner();

@@ -96,7 +96,8 @@ void SampleEffects::BuildCampfire(V_EffectData& effect)
     ember.AddKeyFrame(0.0f);
     V_ParticleDataKeyFrame* emberFrame = ember.FindKeyFrame(0.0f);
     emberFrame->m_RenderKind = V_PARTICLE_RENDER_MODEL;
-    emberFrame->m_EffectModelID = 0;
+    // The Models row of the embers' bare model (SampleModelArchives::kEmberModelID).
+    emberFrame->m_EffectModelID = 8;
     emberFrame->m_ModelAnimationState = 0;
     ember.m_GroundCollision = true;
     ember.m_DefaultComposition.m_CollisionMode = 2;

@@ -79,6 +79,8 @@ constexpr uint32_t kLakeEdge = 1, kLakeInterior = 2;
 // Bits 8 to 15 hold how opaque the water over the vertex is: the pond is clearer at its shore.
 constexpr uint32_t kLakeTranslucencyShift = 8;
 constexpr uint32_t kPondShoreTranslucency = 127, kPondTranslucency = 200;
+// Every other vertex has the translucency the editor gives new ground, so a lake painted there shows its water.
+constexpr uint32_t kGroundTranslucency = 127;
 
 bool MakeLayer(Level& level, uint32_t layer, V_ArkHandle hTerrainSets)
 {
@@ -104,6 +106,7 @@ bool MakeLayer(Level& level, uint32_t layer, V_ArkHandle hTerrainSets)
         vertex.m_Height = 2.0f * std::sin(static_cast<float>(x) * 0.2f + static_cast<float>(layer)) *
                           std::cos(static_cast<float>(y) * 0.15f);
         vertex.m_DiffuseColor = V_Color(0xFF000000u | (0x406020u + (x * 3 << 8) + y * 2));
+        vertex.m_ApplicationFlags = kGroundTranslucency << kLakeTranslucencyShift;
         const bool inPond = layer == V_TERRAIN_LAYER_TOP && x + 1 >= kPondMinX && x <= kPondMaxX + 1 &&
                             y + 1 >= kPondMinY && y <= kPondMaxY + 1;
         if (!inPond)
@@ -434,7 +437,8 @@ void FillMarkersSoundsAndLights(Level& level)
         sound.m_SoundFlag = sounds[s].overridesGameVolume;
     }
 
-    // A torch by the camp fire and one in the crypt's hall.
+    // A torch beside the camp fire, off its scorch, and one in the crypt's hall; bright enough that the ground
+    // around them shows their light under the level's sun.
     constexpr float kTorchHeight = 2.0f;
     const struct
     {
@@ -442,7 +446,7 @@ void FillMarkersSoundsAndLights(Level& level)
         uint32_t layer, guid, room;
         float x, y;
     } lights[] = {
-        {u"Torch Glow", V_TERRAIN_LAYER_TOP, 135, V_MAX_ULONG, 22.0f, 19.0f},
+        {u"Torch Glow", V_TERRAIN_LAYER_TOP, 135, V_MAX_ULONG, 26.0f, 22.0f},
         {u"Crypt Torch", V_TERRAIN_LAYER_BOTTOM, 138, kCryptHallGUID, kCryptHallPosition.x,
          kCryptHallPosition.y + 2.0f},
     };
@@ -460,7 +464,7 @@ void FillMarkersSoundsAndLights(Level& level)
             LightKeyFrameData key;
             key.m_Time = time;
             key.m_Color = V_Color(time > 0.5f ? 0xFFFF9020u : 0xFFFFC060u);
-            key.m_Intensity = time + 0.3f;
+            key.m_Intensity = time + 1.2f;
             key.m_Radius = 6.0f + time;
             key.m_LinearAttenuation = 0.5f;
             key.m_KeyFrameFlag = 3;

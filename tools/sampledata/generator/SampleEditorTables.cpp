@@ -166,6 +166,7 @@ void AddObjectTables(std::vector<SampleTableFile>& tables)
              {T(u"CryptArch.vmd"), R(1.0f), R(1.0f), R(1.0f)})
         .Row(SampleModelArchives::kCloudStoneModelID, u"MODEL_CLOUD_STONE",
              {T(u"CloudStone.vmd"), R(1.0f), R(1.0f), R(1.0f)})
+        .Row(SampleModelArchives::kEmberModelID, u"MODEL_EMBER", {T(u"Ember.vmd"), R(1.0f), R(1.0f), R(1.0f)})
         .Row(SampleModelArchives::kSlopeNodeModelID, u"MODEL_SLOPE_NODE",
              {T(u"SlopeNode.vmd"), R(1.0f), R(1.0f), R(1.0f)})
         .Row(SampleModelArchives::kLightMarkerModelID, u"MODEL_LIGHT_MARKER",

@@ -12,6 +12,16 @@ void Add(ArkWriter& writer, const char16_t* name, const std::vector<uint8_t>& by
 {
     writer.AddFile(name, bytes.data(), static_cast<uint32_t>(bytes.size()), compress);
 }
+
+// The static box of the Meshes archive as a model's one mesh.
+V_MeshResource BoxMeshResource()
+{
+    V_MeshResource boxMesh;
+    boxMesh.AddResourceID(SampleModelArchives::kBoxMeshID, 0xFFFFFFFFu);
+    boxMesh.SetLODCount(1);
+    boxMesh.SetLODEntry(0, 0);
+    return boxMesh;
+}
 } // namespace
 
 void SampleModelArchives::AddModels(ArkWriter& writer)
@@ -23,19 +33,16 @@ void SampleModelArchives::AddModels(ArkWriter& writer)
     box.m_Box.m_Centre = V_Vector(0.0f, 0.0f, 1.0f);
     model.boxes.Init(1);
     model.boxes.AddBox(0, box);
-    const std::vector<uint8_t> bytes = model.Build();
-    Add(writer, u"TreeOak.vmd", bytes, false);
-    Add(writer, u"Rock.vmd", bytes, false);
-    // The banner shows the static box: a model with a mesh to colour.
+    // The banner shows the static box: a model with a mesh to colour. The oak and the rock, the models of the
+    // forest's model event, show it too, so that a type whose model comes from the event is seen.
     ModelDataFileWriter banner = model;
     banner.usesIDs = true;
-    V_MeshResource boxMesh;
-    boxMesh.AddResourceID(kBoxMeshID, 0xFFFFFFFFu);
-    boxMesh.SetLODCount(1);
-    boxMesh.SetLODEntry(0, 0);
-    banner.meshes = {boxMesh};
+    banner.meshes = {BoxMeshResource()};
     banner.meshVisible = {1};
-    Add(writer, u"Banner.vmd", banner.Build(), false);
+    const std::vector<uint8_t> bannerBytes = banner.Build();
+    Add(writer, u"TreeOak.vmd", bannerBytes, false);
+    Add(writer, u"Rock.vmd", bannerBytes, false);
+    Add(writer, u"Banner.vmd", bannerBytes, false);
     // The deck: a model whose mesh units walk on.
     ModelDataFileWriter deck = banner;
     V_MeshResource deckMesh;
@@ -74,6 +81,8 @@ void SampleModelArchives::AddModels(ArkWriter& writer)
     stone.materials = {material};
     stone.materialIndex = 0;
     Add(writer, u"CloudStone.vmd", stone.Build(), false);
+    // The embers the camp fire throws: the model of the particles, with nothing to draw.
+    Add(writer, u"Ember.vmd", model.Build(), false);
     AddMarkerModels(writer);
 }
 

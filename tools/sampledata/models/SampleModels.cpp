@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <numbers>
 
 namespace
 {
@@ -143,24 +144,29 @@ namespace
 {
 constexpr uint64_t kConnectionJointFlag = 0x8000000ull;
 
-SkeletonFileJoint FlaggedJoint(const char16_t* name, float x, float y, float z)
+// A joint flagged as a doorway, turned by the angle (radians) about the vertical: its +y faces that way.
+SkeletonFileJoint FlaggedJoint(const char16_t* name, float x, float y, float z, float turn = 0.0f)
 {
     SkeletonFileJoint joint;
     joint.name = name;
     joint.flags = kConnectionJointFlag;
     joint.normalizedTranslation = {x, y, z, 1.0f};
     joint.originalTranslation = {x, y, z, 1.0f};
+    joint.rotation = {std::cos(turn * 0.5f), 0.0f, 0.0f, std::sin(turn * 0.5f)};
     return joint;
 }
 } // namespace
 
 std::vector<uint8_t> SampleModels::DungeonRoomSkeleton()
 {
+    // Each doorway faces out of the room: the editor turns a room it snaps to a doorway so that the two face each
+    // other, which puts the new room beside the old one.
+    const float quarter = std::numbers::pi_v<float> * 0.5f;
     SkeletonFileWriter skeleton;
     SkeletonFileJoint root;
     root.name = u"root";
-    skeleton.joints = {root, FlaggedJoint(u"east", 2.0f, 0.0f, 0.5f), FlaggedJoint(u"west", -2.0f, 0.0f, 0.5f),
-                       FlaggedJoint(u"north", 0.0f, 2.0f, 0.5f)};
+    skeleton.joints = {root, FlaggedJoint(u"east", 2.0f, 0.0f, 0.5f, -quarter),
+                       FlaggedJoint(u"west", -2.0f, 0.0f, 0.5f, quarter), FlaggedJoint(u"north", 0.0f, 2.0f, 0.5f)};
     return skeleton.Build();
 }
 
