@@ -252,8 +252,10 @@ void GrassManager::Shutdown()
                 hNode->element->pTileOwner->m_hGrassNode = nullptr;
         list.RemoveAll();
     }
+    // A clump's blades are cleared when it is next handed out; only its tie to a leaf must go now. (Clearing every
+    // blade of the pool here made each close of a document pay for 115,200 blades.)
     for (GrassClump& clump : m_GrassPool)
-        clump.Clear();
+        clump.pTileOwner = nullptr;
     m_pOldGrassList = m_pNewGrassList = nullptr;
     if (m_hMaterial != V_INVALID_HANDLE)
         V_MaterialManager::DestroyMaterial(m_hMaterial);

@@ -49,9 +49,8 @@ struct MedTableLoad
     bool m_NeedsEveryColumn = false;  // a missing column (reported by its assertion) fails the load
 };
 
-// No table sizes its array past this many rows, whatever its largest row ID: a row beyond it is reported by the
-// table's entry assertion and skipped.
-inline constexpr uint32_t MED_MAX_TABLE_ROWS = 1u << 18;
+// No table sizes its array past this many rows: the database refuses a table of a larger row ID.
+inline constexpr uint32_t MED_MAX_TABLE_ROWS = V_TOOLRESOURCE_ROW_ID_LIMIT;
 
 // The conversions of a bound column's text: an empty text is 0, otherwise the C run time's parse of it.
 inline uint32_t MedToUnsigned(const V_String& text)

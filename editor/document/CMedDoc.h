@@ -27,6 +27,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 class CRasterView;
@@ -343,8 +344,9 @@ public:
     void FillMarkerData(const V_StringTable& table);
     void FillSoundData(const V_StringTable& table);
     void FillLightData(const V_StringTable& table);
-    void ImportMarkerData(bool keepGUIDs, const V_StringTable* pNameTable = nullptr);
-    void ImportSoundData(bool keepGUIDs, const V_StringTable* pNameTable = nullptr);
+    // Both give the number of records not placed: kept as read from a level, skipped from a side file.
+    uint32_t ImportMarkerData(bool keepGUIDs, const V_StringTable* pNameTable = nullptr);
+    uint32_t ImportSoundData(bool keepGUIDs, const V_StringTable* pNameTable = nullptr);
     void ImportLightData();
     // A point light of the record with its marker model; false (the light is not placed) when the model does not
     // load.
@@ -356,8 +358,19 @@ public:
     // The index of the name in the export's table; -1 when the table does not hold it.
     static uint32_t FindNameID(const V_StringTable& table, const V_String& name);
     // The name an imported item takes, claimed in m_UsedNames: the stored name with its own text appended once
-    // when already in use, or for an ID that names nothing a new unique name of the base ("Marker 0").
+    // when already in use (where that would run past a string's length, the stored name with a number), or for an
+    // ID that names nothing a new unique name of the base ("Marker 0").
     V_String RestoreImportedName(uint32_t nameID, const V_StringTable* pNameTable, const char16_t* unresolvedBase);
+    // Whether an imported item can be placed on the layer: a layer the map can have, in a level whose top layer has
+    // the ground the culler and the sorts every placed item joins span. A record of any other layer, or of a level
+    // without that ground, is kept as read (a side file's is skipped).
+    bool CanPlaceItemsOnLayer(uint32_t terrainLayer) const;
+    // Whether every value is a coordinate, scale or angle (in degrees) the transforms can take: a number, and no
+    // larger than any map, scale or turn a level holds. A record with any other is damaged and is not placed.
+    static bool ArePlaceableValues(std::initializer_list<float> values);
+    // The same for an object record's position, scales, angles, turn and height offset, and a kind of placeable and
+    // a layer the editor has.
+    static bool HasPlaceableObjectValues(const ObjectData& data);
     // The scale an object takes from its record with its model's default scale of today.
     static V_Vector RestoreObjectScale(const ObjectData& record, const V_Vector& defaultScale);
     // Units, buildings and objects to and from the level's object records (CMedDocObjectRecords.cpp). An imported

@@ -143,15 +143,16 @@ bool CMedDoc::CanBuildDungeon(const DungeonData& record) const
     {
         const EditorObjectData* pRow = m_EditorObjectManager.GetPlaceableData(object.m_TypeIndex,
                                                                                object.m_PlaceableType);
-        return pRow != nullptr && pRow->m_IsPresent;
+        return pRow != nullptr && pRow->m_IsPresent && HasPlaceableObjectValues(object) &&
+               CanPlaceItemsOnLayer(object.m_TerrainLayer);
     };
     for (uint32_t r = 0; record.m_pRooms != nullptr && r < record.m_NumRooms; ++r)
     {
         const DungeonRoomData& room = record.m_pRooms[r];
-        if (room.m_TerrainLayer >= V_TERRAIN_LAYER_TOTAL || !hasRow(room.m_Object))
+        if (!CanPlaceItemsOnLayer(room.m_TerrainLayer) || !hasRow(room.m_Object))
             return false;
         for (uint32_t c = 0; room.m_pCaps != nullptr && c < room.m_NumCaps; ++c)
-            if (room.m_pCaps[c].m_TerrainLayer >= V_TERRAIN_LAYER_TOTAL ||
+            if (!CanPlaceItemsOnLayer(room.m_pCaps[c].m_TerrainLayer) ||
                 (room.m_pCaps[c].m_HasObject != 0 && !hasRow(room.m_pCaps[c].m_Object)))
                 return false;
     }

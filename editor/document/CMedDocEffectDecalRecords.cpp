@@ -111,7 +111,7 @@ void CMedDoc::InitDecalManagers()
 void CMedDoc::StartImportedEngineEffect(Editor_Effect& effect, const EffectData& record)
 {
     // Effect data the game data lacks is told with the rest of the open's findings; the effect stays, without an
-    // engine effect.
+    // engine effect, as it does without a report when the effect pool has no room left.
     const V_EffectDataHandle hEffectData = V_EffectDataManager::Acquire(record.m_EffectDataID);
     if (hEffectData == nullptr)
     {
@@ -119,7 +119,7 @@ void CMedDoc::StartImportedEngineEffect(Editor_Effect& effect, const EffectData&
         return;
     }
     const V_EffectManager::EffectNode hEffect =
-        m_EditorObjectManager.m_EffectManager.CreateEngineEffect(record.m_EffectDataID);
+        m_EditorObjectManager.m_EffectManager.CreateEngineEffect(record.m_EffectDataID, false);
     V_EffectDataManager::Release(hEffectData);
     if (hEffect == nullptr)
         return;

@@ -476,10 +476,10 @@ bool CMedDoc::OpenLevel(const V_String& path)
     CreateLevelPathData(V_TERRAIN_LAYER_TOP);
     CreateLevelPathData(V_TERRAIN_LAYER_BOTTOM);
 
-    if (!m_LevelSystem.Load(path))
+    // The document then holds no level of that file, nor any longer the one it had: it keeps no path, date or
+    // read-only state of either.
+    const auto refuse = [&](const char16_t* why)
     {
-        // The document holds no level of that file, nor any longer the one it had: it keeps no path, date or
-        // read-only state of either.
         ClearDocument();
         m_FilePath.Clear();
         m_HasNoFile = true;
@@ -488,9 +488,22 @@ bool CMedDoc::OpenLevel(const V_String& path)
         NotifyViews(MEDDOC_VIEW_CODE_OPEN_FAILED);
         V_String message;
         message = Win32ToDisplayPath(path.GetBuffer()).c_str();
-        message.AppendWide(u"\ncould not be read to its end: the level is damaged.");
+        message.AppendWide(why);
         AfxMessageBox(message.GetBuffer(), MB_ICONEXCLAMATION);
         return false;
+    };
+    if (!m_LevelSystem.Load(path))
+        return refuse(u"\ncould not be read to its end: the level is damaged.");
+    // A layer's ground is drawn with its terrain set's textures: one of a set the game data lacks cannot be shown.
+    for (uint32_t layer = 0; layer < V_TERRAIN_LAYER_TOTAL; ++layer)
+    {
+        const V_Terrain* pTerrain = m_LevelSystem.GetTerrain(layer);
+        const uint32_t set = pTerrain != nullptr ? pTerrain->GetTerrainSetID() : 0;
+        if (pTerrain != nullptr && (set >= m_NumEditorTerrainSetDatas || !m_pEditorTerrainSetData[set].m_IsValidEntry ||
+                                    GetTerrainSetFileName(set) == nullptr))
+            return refuse(u"\nuses a terrain set the game data does not have: the level cannot be opened.");
+        if (pTerrain != nullptr && !Editor_Terrain::CanShow(*pTerrain))
+            return refuse(u"\nhas ground not laid out as the editor lays out a layer: the level cannot be opened.");
     }
 
     m_NextGUID = m_LevelSystem.m_LastUniqueID;

@@ -60,9 +60,11 @@ void CMedDoc::ImportNexusGrids()
     {
         const NexusGridData& record = m_LevelSystem.m_pNexusGridData[i];
         auto* pObject = V_NewObject<Editor_Object>(V_THIS_FILE, __LINE__);
-        if (!DataToObject(nullptr, *pObject, record.m_Object, false))
+        if (!CanPlaceItemsOnLayer(record.m_Object.m_TerrainLayer) ||
+            !DataToObject(nullptr, *pObject, record.m_Object, false))
         {
-            // An object of a row the tables lack would lose the grid: it is kept as read.
+            // An object of a row the tables lack (or damaged, or of a layer items cannot be placed on) would lose the
+            // grid: it is kept as read.
             V_DeleteObject(pObject);
             m_KeptRecords.Keep(record, m_LevelSystem.m_StringTable);
             continue;

@@ -147,13 +147,23 @@ void CMedDoc::ImportLakes()
     {
         LakeData& record = pRecords[i];
         // The file is outside input: a record of no layer of ours, of an ID no free lake has (out of range, or
-        // twice in the file) or of animations the tables lack (no bump animation is -1) cannot be placed, and the
-        // level keeps it as read.
+        // twice in the file), of animations the tables lack (no bump animation is -1), of a texture scale the
+        // lakes do not take (0 is none: the default stands) or of levels, ranges and angles that are no numbers a
+        // lake can have cannot be placed, and the level keeps it as read.
         const bool hasAnimations =
             IsUsableLakeAnimation(record.m_SurfaceAnimationID, m_pEditorTextureAnimData, m_NumEditorTextureAnimDatas) &&
             (record.m_BumpAnimationID == V_MAX_ULONG ||
              IsUsableLakeAnimation(record.m_BumpAnimationID, m_pEditorUVAData, m_NumEditorUVADatas));
-        Editor_Water* pNewLake = record.m_LakeValue < V_TERRAIN_LAYER_TOTAL && hasAnimations
+        const bool hasScale = record.m_LakeValues[LAKE_VALUE_SCALE_FACTOR_X] <= LAKE_SCALE_FACTOR_MAX &&
+                              record.m_LakeValues[LAKE_VALUE_SCALE_FACTOR_Y] <= LAKE_SCALE_FACTOR_MAX;
+        const uint32_t* values = record.m_LakeValues;
+        const bool hasValues =
+            ArePlaceableValues({record.m_LakeFloat, record.m_LakeFloat2, record.m_Angle, record.m_Fraction,
+                                std::bit_cast<float>(values[LAKE_VALUE_BOTTOM_START_RANGE]),
+                                std::bit_cast<float>(values[LAKE_VALUE_BOTTOM_END_RANGE]),
+                                std::bit_cast<float>(values[LAKE_VALUE_FOG_START_RANGE]),
+                                std::bit_cast<float>(values[LAKE_VALUE_FOG_END_RANGE])});
+        Editor_Water* pNewLake = record.m_LakeValue < V_TERRAIN_LAYER_TOTAL && hasAnimations && hasScale && hasValues
                                      ? m_WaterManager.CreateLakeWithID(record.m_LakeID)
                                      : nullptr;
         if (!pNewLake)

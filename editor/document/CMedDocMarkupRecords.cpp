@@ -6,6 +6,7 @@
 #include "editor/sounds/Editor_SoundManager.h"
 #include "game/Level.h"
 
+#include "V_Sound/V_SoundTypes.h"
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
 #include "V_Terrain/V_Terrain.h"
@@ -14,8 +15,32 @@
 #include <bit>
 
 // Markers, sounds and point lights between the editor and the level's records. A level's record that cannot be
-// placed (a marker type the tables lack or have no row for, a model that does not load) is kept as read; a side file's is dropped with
-// the model message. Items whose stored name resolves to nothing keep a fresh name of their kind.
+// placed (a marker type the tables lack or have no row for, a layer the map cannot have, a model that does not load)
+// is kept as read; a side file's is skipped, and the import says once how many were. Items whose stored name
+// resolves to nothing keep a fresh name of their kind.
+
+namespace
+{
+// A sound stands at its first node: one stored without nodes, or with values no sound can have, is damaged. Its
+// volume fades from the whole of it at the inner range to nothing at the outer one, so the volume is a fraction and
+// the inner range lies within the outer.
+bool HasPlaceableSoundValues(const SoundData& record)
+{
+    if (record.m_pSoundNodes == nullptr || record.m_NumSoundNodes == 0 ||
+        !CMedDoc::ArePlaceableValues(
+            {record.m_Volume, record.m_SoundValue1, record.m_SoundValue2, record.m_HeightOffset}) ||
+        !(record.m_Volume >= V_SOUND_MIN_VOLUME && record.m_Volume <= V_SOUND_MAX_VOLUME) ||
+        !(record.m_SoundValue1 >= 0.0f && record.m_SoundValue1 <= record.m_SoundValue2))
+        return false;
+    for (uint32_t n = 0; n < record.m_NumSoundNodes; ++n)
+    {
+        const V_Vector& position = record.m_pSoundNodes[n].m_Position;
+        if (!CMedDoc::ArePlaceableValues({position.x, position.y, position.z}))
+            return false;
+    }
+    return true;
+}
+} // namespace
 
 void CMedDoc::CollectMarkerNames(V_Pool<V_String>& pool)
 {
@@ -71,33 +96,38 @@ void CMedDoc::FillMarkerData(const V_StringTable& table)
     m_LevelSystem.m_NumMarkers = count;
 }
 
-void CMedDoc::ImportMarkerData(bool keepGUIDs, const V_StringTable* pNameTable)
+uint32_t CMedDoc::ImportMarkerData(bool keepGUIDs, const V_StringTable* pNameTable)
 {
     const MarkerData* pRecords = m_LevelSystem.m_pMarkerDataVersion2;
     // The level import keeps GUIDs; a side file's does not.
     const bool fromLevel = keepGUIDs;
+    uint32_t notPlaced = 0;
+    const auto refuse = [&](const MarkerData& record)
+    {
+        if (fromLevel)
+            m_KeptRecords.Keep(record, m_LevelSystem.m_StringTable);
+        ++notPlaced;
+    };
     for (uint32_t i = 0; pRecords && i < m_LevelSystem.m_NumMarkers; ++i)
     {
         const MarkerData& record = pRecords[i];
         const EditorMarkerTypeData* pMarkerTypeData = record.m_TypeIndex < m_MarkerManager.GetNumMarkerTypes()
                                                           ? m_MarkerManager.GetMarkerTypeData(record.m_TypeIndex)
                                                           : nullptr;
-        if (pMarkerTypeData == nullptr || !pMarkerTypeData->m_IsValidEntry)
+        // A type this database does not have (past the table or a gap in it), a layer markers cannot be placed on
+        // or a position that is no place: the marker cannot be shown or edited.
+        if (pMarkerTypeData == nullptr || !pMarkerTypeData->m_IsValidEntry ||
+            !CanPlaceItemsOnLayer(record.m_TerrainLayer) ||
+            !ArePlaceableValues({record.m_Position.x, record.m_Position.y, record.m_Position.z}))
         {
-            // A type this database does not have (past the table or a gap in it): the marker cannot be shown or
-            // edited.
-            if (fromLevel)
-                m_KeptRecords.Keep(record, m_LevelSystem.m_StringTable);
-            else
-                V_Assert::RaiseAndBreak(u"pMarkerTypeData", V_THIS_FILE, __LINE__, u"");
+            refuse(record);
             continue;
         }
         Editor_Marker* pMarker = V_NewObject<Editor_Marker>(V_THIS_FILE, __LINE__);
-        if (!Editor_MarkerModel::Give(*this, *pMarker, pMarkerTypeData->m_ModelID, !fromLevel))
+        if (!Editor_MarkerModel::Give(*this, *pMarker, pMarkerTypeData->m_ModelID, false))
         {
             V_DeleteObject(pMarker);
-            if (fromLevel)
-                m_KeptRecords.Keep(record, m_LevelSystem.m_StringTable);
+            refuse(record);
             continue;
         }
         pMarker->SetMarkerType(record.m_TypeIndex);
@@ -125,6 +155,7 @@ void CMedDoc::ImportMarkerData(bool keepGUIDs, const V_StringTable* pNameTable)
         m_MarkerManager.AttachMarker(pMarker);
     }
     m_LevelSystem.FreeMarkerData();
+    return notPlaced;
 }
 
 void CMedDoc::FillSoundData(const V_StringTable& table)
@@ -169,23 +200,33 @@ void CMedDoc::FillSoundData(const V_StringTable& table)
     m_LevelSystem.m_NumSounds = count;
 }
 
-void CMedDoc::ImportSoundData(bool keepGUIDs, const V_StringTable* pNameTable)
+uint32_t CMedDoc::ImportSoundData(bool keepGUIDs, const V_StringTable* pNameTable)
 {
     const SoundData* pRecords = m_LevelSystem.m_pSoundData;
     // The level import keeps GUIDs; a side file's does not.
     const bool fromLevel = keepGUIDs;
+    uint32_t notPlaced = 0;
     for (uint32_t i = 0; pRecords && i < m_LevelSystem.m_NumSounds; ++i)
     {
         const SoundData& record = pRecords[i];
-        Editor_Sound* pSound = V_NewObject<Editor_Sound>(V_THIS_FILE, __LINE__);
-        pSound->SetSoundEventIndex(record.m_SoundEventIndex);
-        pSound->SetMinimumRange(record.m_SoundValue1);
-        pSound->SetMaximumRange(record.m_SoundValue2);
-        if (!Editor_MarkerModel::Give(*this, *pSound, SOUND_MARKER_MODEL_ID, !fromLevel))
+        Editor_Sound* pSound = nullptr;
+        if (CanPlaceItemsOnLayer(record.m_TerrainLayer) && HasPlaceableSoundValues(record))
         {
-            V_DeleteObject(pSound);
+            pSound = V_NewObject<Editor_Sound>(V_THIS_FILE, __LINE__);
+            pSound->SetSoundEventIndex(record.m_SoundEventIndex);
+            pSound->SetMinimumRange(record.m_SoundValue1);
+            pSound->SetMaximumRange(record.m_SoundValue2);
+            if (!Editor_MarkerModel::Give(*this, *pSound, SOUND_MARKER_MODEL_ID, false))
+            {
+                V_DeleteObject(pSound);
+                pSound = nullptr;
+            }
+        }
+        if (pSound == nullptr)
+        {
             if (fromLevel)
                 m_KeptRecords.Keep(record, m_LevelSystem.m_StringTable);
+            ++notPlaced;
             continue;
         }
         pSound->SetHeightOffset(record.m_HeightOffset);
@@ -205,11 +246,9 @@ void CMedDoc::ImportSoundData(bool keepGUIDs, const V_StringTable* pNameTable)
             }
             pSoundNode->m_HeightOffset = std::bit_cast<float>(stored.m_NodeFlag);
         }
-        // A sound stored without nodes stays at the origin.
+        // A record without nodes was refused above: the sound stands at its first node.
         if (auto* pFirst = pSound->GetNodeList().GetHeadNode())
             pSound->SetPosition(pFirst->element.m_Position);
-        else
-            V_Assert::RaiseAndBreak(u"pFirstSoundNode", V_THIS_FILE, __LINE__, u"");
         pSound->SetName(RestoreImportedName(record.m_NameID, pNameTable, u"Sound"));
         pSound->Play();
         pSound->SetGameVolumeOverride(record.m_SoundFlag != 0);
@@ -218,6 +257,7 @@ void CMedDoc::ImportSoundData(bool keepGUIDs, const V_StringTable* pNameTable)
         m_SoundManager.AddItem(pSound);
     }
     m_LevelSystem.FreeSoundData();
+    return notPlaced;
 }
 
 void CMedDoc::FillLightData(const V_StringTable& table)
@@ -275,6 +315,11 @@ void CMedDoc::ImportLightData()
     const LightData* pRecords = m_LevelSystem.m_pLightData;
     for (uint32_t i = 0; pRecords && i < m_LevelSystem.m_NumLights; ++i)
     {
+        if (!CanPlaceItemsOnLayer(pRecords[i].m_TerrainLayer))
+        {
+            m_KeptRecords.Keep(pRecords[i], m_LevelSystem.m_StringTable);
+            continue;
+        }
         Editor_Light* pLight = V_NewObject<Editor_Light>(V_THIS_FILE, __LINE__);
         if (LightDataToLight(pRecords[i], *pLight))
         {

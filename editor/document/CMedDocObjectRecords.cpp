@@ -148,6 +148,10 @@ uint32_t CMedDoc::ModelResourceOf(const EditorObjectData& type, uint32_t variant
 bool CMedDoc::DataToObject(const V_StringTable* pNameTable, Editor_Object& object, const ObjectData& data,
                            bool restoreName)
 {
+    // A record of values no transform can take, or of a kind or layer the editor does not have, is damaged: nothing
+    // of it is placed.
+    if (!HasPlaceableObjectValues(data))
+        return false;
     object.SetGUID(data.m_GUID != V_MAX_ULONG ? data.m_GUID : TakeNextGUID());
 
     V_String name;
@@ -363,7 +367,7 @@ void CMedDoc::ImportObjectData()
     {
         Editor_Object* pObject = V_NewObject<Editor_Object>(V_THIS_FILE, __LINE__);
         const ObjectData& record = m_LevelSystem.m_pObjectData[i];
-        if (DataToObject(nullptr, *pObject, record, true))
+        if (CanPlaceItemsOnLayer(record.m_TerrainLayer) && DataToObject(nullptr, *pObject, record, true))
             m_EditorObjectManager.AddObject(pObject);
         else
         {

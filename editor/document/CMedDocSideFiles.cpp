@@ -156,21 +156,31 @@ bool CMedDoc::ReadSideFile(MedSideFileKind kind, const V_String& path)
     if (AfxMessageBox(MedSideFile::Question(kind), MB_YESNO) == IDYES)
         RemoveSideFileItems(kind);
     MedSideFile::MoveStorage(kind, *pStorage, m_LevelSystem);
+    uint32_t skipped = 0;
     switch (kind)
     {
     case SIDE_FILE_MARKERS:
-        ImportMarkerData(false, &names);
+        skipped = ImportMarkerData(false, &names);
         break;
     case SIDE_FILE_CAMERA_PATHS:
         ImportCameraPathData(&names);
         ImportCamWayPtData(&names);
         break;
     case SIDE_FILE_SOUNDS:
-        ImportSoundData(false, &names);
+        skipped = ImportSoundData(false, &names);
         break;
     default:
         ImportCameraBoundariesFromLevel(&names);
         break;
+    }
+    // Records that cannot be placed (damaged, or naming what this data set lacks) are skipped, and said once.
+    if (skipped > 0)
+    {
+        V_String what;
+        what.Format(u": %u of the %s could not be imported (damaged, or of a type, layer or model this data set "
+                    u"lacks) and were skipped.",
+                    skipped, MedSideFile::Contents(kind));
+        ReportSideFile(path, what.GetBuffer());
     }
     return true;
 }
@@ -185,6 +195,12 @@ void CMedDoc::RemoveSideFileItems(MedSideFileKind kind)
         break;
     case SIDE_FILE_CAMERA_PATHS:
         m_CameraPathManager.RemoveAllPaths();
+        for (auto* hPoint = m_CameraWaypoints.GetHeadNode(); hPoint; hPoint = hPoint->next)
+        {
+            V_String name;
+            hPoint->element->GetName(name);
+            m_UsedNames.Remove(name);
+        }
         ClearCameraWaypoints();
         break;
     case SIDE_FILE_SOUNDS:

@@ -77,39 +77,39 @@ void FillSpawnEntryRecords(const Editor_MonsterSpawnGroup& group, const V_String
     }
 }
 
-// Whether the GUID is new to the record and to every kind of the manager, and the layer one the editor has.
-bool IsPlaceableSpawnItem(const Editor_MonsterSpawnManager& spawns, uint32_t guid, uint32_t terrainLayer,
-                          std::unordered_set<uint32_t>& guids)
+// Whether the GUID is new to the record and to every kind of the manager, and the layer one items can be placed on.
+bool IsPlaceableSpawnItem(const CMedDoc& doc, uint32_t guid, uint32_t terrainLayer, std::unordered_set<uint32_t>& guids)
 {
-    return terrainLayer < V_TERRAIN_LAYER_TOTAL && guids.insert(guid).second && spawns.GetSpawn(guid) == nullptr &&
+    const Editor_MonsterSpawnManager& spawns = doc.m_MonsterSpawnManager;
+    return doc.CanPlaceItemsOnLayer(terrainLayer) && guids.insert(guid).second && spawns.GetSpawn(guid) == nullptr &&
            spawns.FindGroup(guid) == nullptr && spawns.FindTrigger(guid) == nullptr &&
            spawns.FindSpawnPoint(guid) == nullptr && spawns.FindGuardPoint(guid) == nullptr;
 }
 
-bool CanPlaceSpawnPoints(const Editor_MonsterSpawnManager& spawns, const V_CopyList<SpawnPointData>& stored,
+bool CanPlaceSpawnPoints(const CMedDoc& doc, const V_CopyList<SpawnPointData>& stored,
                          std::unordered_set<uint32_t>& guids)
 {
     for (auto* node = stored.GetHeadNode(); node != nullptr; node = node->next)
-        if (!IsPlaceableSpawnItem(spawns, node->element.m_GUID, node->element.m_TerrainLayer, guids))
+        if (!IsPlaceableSpawnItem(doc, node->element.m_GUID, node->element.m_TerrainLayer, guids))
             return false;
     return true;
 }
 
-bool CanPlaceMonsterSpawn(const Editor_MonsterSpawnManager& spawns, const MonsterSpawnData& record)
+bool CanPlaceMonsterSpawn(const CMedDoc& doc, const MonsterSpawnData& record)
 {
     std::unordered_set<uint32_t> guids;
-    // Spawns and groups have no layer of their own.
-    if (!IsPlaceableSpawnItem(spawns, record.m_GUID, 0, guids) ||
-        !CanPlaceSpawnPoints(spawns, record.m_Triggers, guids))
+    // Spawns and groups have no layer of their own: they stand with the top layer.
+    if (!IsPlaceableSpawnItem(doc, record.m_GUID, V_TERRAIN_LAYER_TOP, guids) ||
+        !CanPlaceSpawnPoints(doc, record.m_Triggers, guids))
         return false;
     for (auto* node = record.m_Groups.GetHeadNode(); node != nullptr; node = node->next)
     {
         const MonsterSpawnSubData& group = node->element;
-        if (!IsPlaceableSpawnItem(spawns, group.m_GUID, 0, guids) ||
-            !CanPlaceSpawnPoints(spawns, group.m_GuardPoints, guids))
+        if (!IsPlaceableSpawnItem(doc, group.m_GUID, V_TERRAIN_LAYER_TOP, guids) ||
+            !CanPlaceSpawnPoints(doc, group.m_GuardPoints, guids))
             return false;
         for (auto* entry = group.m_SpawnPoints.GetHeadNode(); entry != nullptr; entry = entry->next)
-            if (!IsPlaceableSpawnItem(spawns, entry->element.m_GUID, entry->element.m_TerrainLayer, guids))
+            if (!IsPlaceableSpawnItem(doc, entry->element.m_GUID, entry->element.m_TerrainLayer, guids))
                 return false;
     }
     return true;
@@ -241,7 +241,7 @@ void CMedDoc::ImportMonsterSpawnData()
     for (uint32_t i = 0; pRecords != nullptr && i < m_LevelSystem.m_NumMonsterSpawns; ++i)
     {
         const MonsterSpawnData& record = pRecords[i];
-        if (!CanPlaceMonsterSpawn(m_MonsterSpawnManager, record))
+        if (!CanPlaceMonsterSpawn(*this, record))
         {
             m_KeptRecords.Keep(record, m_LevelSystem.m_StringTable);
             continue;

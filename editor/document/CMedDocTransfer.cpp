@@ -11,6 +11,9 @@
 
 #include "V_Standard/system/V_Assert.h"
 
+#include <algorithm>
+#include <cfloat>
+
 // The level transfer's drivers: before a save every editor object becomes a level record, the names first gathered
 // into the level's string table; after an open the records become editor objects again and are freed.
 
@@ -43,12 +46,42 @@ V_String CMedDoc::RestoreImportedName(uint32_t nameID, const V_StringTable* pNam
         return MakeUniqueName(base);
     }
     // The stored text is appended until the name is free, so a third item of one name does not take the second's.
+    // Where a string ends no text can be appended: past that the name takes a number instead.
     V_String own;
     own = name;
     while (m_UsedNames.Find(name, used))
+    {
+        if (name.GetSize() + own.GetSize() > V_STRING_ABSOLUTE_LARGEST_STRING_SIZE)
+            return MakeUniqueName(own);
         name.Append(own);
+    }
     m_UsedNames.Add(name, false);
     return name;
+}
+
+bool CMedDoc::CanPlaceItemsOnLayer(uint32_t terrainLayer) const
+{
+    return terrainLayer < V_TERRAIN_LAYER_TOTAL && m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP) != nullptr;
+}
+
+bool CMedDoc::ArePlaceableValues(std::initializer_list<float> values)
+{
+    // Far beyond any map or turn, and still well inside what the sine tables reduce and the culler quantizes.
+    constexpr float kLargestValue = 1.0e6f;
+    return std::all_of(values.begin(), values.end(),
+                       [](float value) { return value >= -kLargestValue && value <= kLargestValue; });
+}
+
+bool CMedDoc::HasPlaceableObjectValues(const ObjectData& data)
+{
+    // A base scale of the largest float is the mark of a record saved before base scales were stored.
+    const auto baseScale = [&](float value) { return value == FLT_MAX ? 1.0f : value; };
+    return data.m_PlaceableType < PLACEABLE_OBJECT_TYPE_TOTAL && data.m_TerrainLayer < V_TERRAIN_LAYER_TOTAL &&
+           ArePlaceableValues({data.m_Position.x, data.m_Position.y, data.m_Position.z, data.m_Scale.x, data.m_Scale.y,
+                               data.m_Scale.z, baseScale(data.m_BaseScale.x), baseScale(data.m_BaseScale.y),
+                               baseScale(data.m_BaseScale.z), data.m_RotationAngles[0], data.m_RotationAngles[1],
+                               data.m_RotationAngles[2], data.m_Rotation.x, data.m_Rotation.y, data.m_Rotation.z,
+                               data.m_Rotation.w, data.m_HeightOffset});
 }
 
 void CMedDoc::BuildLevelStringTable(V_StringTable& table)

@@ -36,6 +36,10 @@ inline constexpr uint32_t V_TERRAIN_GET_LAKE_ID(uint32_t flags)
     return flags >> LAKE_ID_SHIFT;
 }
 
+// The texture scale factors a lake can have: the panel's range, and what an imported lake must hold.
+inline constexpr uint32_t LAKE_SCALE_FACTOR_MIN = 1;
+inline constexpr uint32_t LAKE_SCALE_FACTOR_MAX = 10;
+
 struct LakeWaveFunction
 {
     float m_Amplitude = 2.0f;

@@ -302,11 +302,9 @@ void Editor_WaterManager::RebuildLakesFromTerrain(CMedDoc* pDoc)
             const uint32_t lakeID = V_TERRAIN_GET_LAKE_ID(pCurrent->m_ApplicationFlags);
             if (lakeID == 0)
                 continue;
+            // A lake the level keeps as read owns its vertices without an editor lake; vertices that name a lake the
+            // level does not hold at all (a damaged file) keep their flags as read too.
             Editor_Water* pWater = FindLake(lakeID);
-            // A lake the level keeps as read owns its vertices without an editor lake.
-            if (!pWater && pDoc->m_KeptRecords.FindLake(lakeID) != nullptr)
-                continue;
-            V_ASSERT(pWater);
             if (!pWater)
                 continue;
             if (pCurrent->m_ApplicationFlags & LAKE_STATE_EDGE)
@@ -374,8 +372,7 @@ float Editor_WaterManager::DepthOfLakeAt(CMedDoc* pDoc, uint32_t lakeID, float t
     }
     else
     {
-        // A vertex naming a lake that is not in use has no water over it.
-        V_ASSERT(pWater);
+        // A vertex naming a lake the level does not hold (a damaged file) has no water over it.
         return 0.0f;
     }
     return DepthBelow(waterHeight, terrainHeight);

@@ -16,8 +16,6 @@
 
 namespace
 {
-constexpr int kLakeScaleFactorMin = 1;
-constexpr int kLakeScaleFactorMax = 10;
 // The dampening's 0.001 .. 0.5 spread over the trackbar's 0 .. 1000.
 constexpr float kLakeDampeningMin = 0.001f;
 constexpr float kLakeDampeningSpan = 0.499f;
@@ -374,7 +372,8 @@ void CLakePropsGeneral::OnDeltaposScaleFactor(NMHDR* pNMHDR, LRESULT* pResult)
         return;
     // The arrow up gives a negative change and a larger factor; an accelerated change still stops at the ends.
     const int64_t wanted = int64_t{pWater->m_ScaleFactorX} - reinterpret_cast<const NMUPDOWN*>(pNMHDR)->iDelta;
-    const auto factor = static_cast<uint32_t>(std::clamp<int64_t>(wanted, kLakeScaleFactorMin, kLakeScaleFactorMax));
+    const auto factor =
+        static_cast<uint32_t>(std::clamp<int64_t>(wanted, LAKE_SCALE_FACTOR_MIN, LAKE_SCALE_FACTOR_MAX));
     pWater->m_ScaleFactorX = pWater->m_ScaleFactorY = factor;
     ShowLakePageInteger(m_ScaleFactorEdit, static_cast<int32_t>(factor));
 }

@@ -239,20 +239,22 @@ void Editor_EffectManager::DeleteItem(Editor_Placeable* pItem)
     DeleteNamedItem(pItem);
 }
 
-V_EffectManager::EffectNode Editor_EffectManager::CreateEngineEffect(uint32_t effectDataID)
+V_EffectManager::EffectNode Editor_EffectManager::CreateEngineEffect(uint32_t effectDataID, bool report)
 {
     if (m_pDoc == nullptr)
         return nullptr;
     const V_EffectDataHandle hEffectData = V_EffectDataManager::Acquire(effectDataID);
     if (hEffectData == nullptr)
     {
-        V_Assert::RaiseAndBreak(u"hEffectData != V_INVALID_HANDLE", V_THIS_FILE, __LINE__, u"");
+        if (report)
+            V_Assert::RaiseAndBreak(u"hEffectData != V_INVALID_HANDLE", V_THIS_FILE, __LINE__, u"");
         return nullptr;
     }
     const V_EffectManager::EffectNode hEffect = m_pDoc->m_EffectManager.AddEffect(hEffectData, false);
     if (hEffect == nullptr)
     {
-        V_Assert::RaiseAndBreak(u"hNewEffect != V_INVALID_HANDLE", V_THIS_FILE, __LINE__, u"");
+        if (report)
+            V_Assert::RaiseAndBreak(u"hNewEffect != V_INVALID_HANDLE", V_THIS_FILE, __LINE__, u"");
         V_EffectDataManager::Release(hEffectData);
         return nullptr;
     }

@@ -55,10 +55,10 @@ public:
     void SelectInRect(const RECT& rect, bool additive);
     void DeleteItem(Editor_Placeable* pItem) override;
 
-    // An engine effect of the effect data row in the document's effect manager, bound but not started; null
-    // (after its assertion) when the data does not load or the effect pool is used up. Removing the effect gives
-    // the data's reference back.
-    V_EffectManager::EffectNode CreateEngineEffect(uint32_t effectDataID);
+    // An engine effect of the effect data row in the document's effect manager, bound but not started; null when
+    // the data does not load or the effect pool is used up, after an assertion unless report is false (a level's
+    // import keeps such an effect without an engine effect). Removing the effect gives the data's reference back.
+    V_EffectManager::EffectNode CreateEngineEffect(uint32_t effectDataID, bool report = true);
     // The effects of the layer run and are shown from now; the others are stopped and hidden. Effects without an
     // engine effect are passed over.
     void ShowCurrentLayer(uint32_t terrainLayer, uint32_t time);

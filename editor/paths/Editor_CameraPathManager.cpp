@@ -64,6 +64,14 @@ void Editor_CameraPathManager::Clear()
 
 void Editor_CameraPathManager::RemoveAllPaths()
 {
+    // The names go with the paths and nodes, so what comes in next may take them again.
+    if (m_pDoc)
+    {
+        for (auto* hPath = m_PathList.GetHeadNode(); hPath; hPath = hPath->next)
+            m_pDoc->m_UsedNames.Remove(hPath->element->m_ScriptName);
+        for (auto* hNode = m_NodeList.GetHeadNode(); hNode; hNode = hNode->next)
+            m_pDoc->m_UsedNames.Remove(hNode->element->m_ScriptName);
+    }
     DeleteAll();
     m_IsDragging = false;
     // The history's commands name paths and nodes that are gone.

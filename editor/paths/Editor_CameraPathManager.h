@@ -43,8 +43,8 @@ public:
     void DeleteAll();
     // Empties every list without deleting anything.
     void Clear();
-    // DeleteAll without touching the scenes, also forgetting the visible nodes, the node under the cursor and the
-    // document's history, whose commands name the paths.
+    // DeleteAll without touching the scenes, also freeing the paths' and nodes' names and forgetting the visible
+    // nodes, the node under the cursor and the document's history, whose commands name the paths.
     void RemoveAllPaths();
 
     // Paths. AddPath refuses a name already taken; the added path's ID becomes the current path ID.

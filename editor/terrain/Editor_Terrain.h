@@ -76,6 +76,9 @@ public:
     // overlay buffers, the terrain set and the slope node sets.
     // The document is the one whose level holds the layer; the companion keeps it for its textures and materials.
     void Create(CMedDoc* pDoc, int32_t terrainLayer, V_Terrain* pTerrain, V_HyperTerrain2Layer* pHyperTerrainLayer);
+    // False for a ground of fewer texture channels or coordinate sets than the editor draws a layer with (one not
+    // laid out by the editor): Create would set up passes that ground has no room for.
+    static bool CanShow(const V_Terrain& terrain);
     // The base and alpha textures of the set the engine terrain names, in place of the current ones.
     bool LoadBaseTextures();
     // Every pass material samples the base, cloud and alpha textures.

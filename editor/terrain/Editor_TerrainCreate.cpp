@@ -125,6 +125,12 @@ void Editor_Terrain::CreateStrictPassabilityMaps()
     }
 }
 
+bool Editor_Terrain::CanShow(const V_Terrain& terrain)
+{
+    return terrain.GetNumTextureChannels() > kAlphaTextureChannel &&
+           terrain.GetNumTextureCoordinateSets() >= kCloudCoordinateSets + kTerrainDrawPasses;
+}
+
 bool Editor_Terrain::LoadBaseTextures()
 {
     ReleaseBaseTextures();

@@ -1,9 +1,7 @@
 // Opening and saving a level in the editor keeps what it holds: the sample level of the data set, with records of
 // every kind, goes through the document's open and save and comes back section by section.
 
-#include "DocumentView.h"
-#include "LevelDocumentFixture.h"
-#include "NativeFiles.h"
+#include "LevelRoundTripFixture.h"
 
 #include "SampleEditorLevel.h"
 #include "sampledata/common/LittleEndianBuffer.h"
@@ -241,72 +239,6 @@ std::vector<Bytes> ReadSections(const Bytes& bytes, uint32_t renewals)
                 sections[i] = GroundOfLayers(level);
     return sections;
 }
-
-// The document with everything its 3D view starts before a level opens: the models, effects, terrains (room for
-// the document's layers and those of the files read back beside them) and water, and a frame whose view shows it.
-class LevelRoundTrip : public LevelDocumentFixture
-{
-protected:
-    void SetUp() override
-    {
-        LevelDocumentFixture::SetUp();
-        StartRasterizer();
-        StartEffects();
-        V_TerrainArchives archives;
-        archives.hTextureArchive = g_hTexturesArchive;
-        archives.hTerrainSetArchive = g_hTerrainSetsArchive;
-        ASSERT_TRUE(V_TerrainManager::Init(3 * MAX_TERRAIN_LEVELS_PER_MAP, archives));
-        ASSERT_TRUE(V_HyperTerrain2Manager::Init());
-        m_TerrainsStarted = true;
-        ASSERT_TRUE(V_WaterManager::Init(Editor_WaterManager::kNumLakes, V_WaterArchives(),
-                                         Editor_WaterManager::WaterDepthCallback, Editor_WaterManager::WindCallback));
-        CMedDoc& doc = Doc();
-        m_View.m_pDocument = &doc;
-        m_Frame.SetActiveView(&m_View, FALSE);
-        AfxGetApp()->m_pMainWnd = &m_Frame;
-    }
-
-    void TearDown() override
-    {
-        if (m_Doc)
-        {
-            m_Doc->ClearDocument();
-            m_Doc->ShutdownModels();
-        }
-        AfxGetApp()->m_pMainWnd = nullptr;
-        m_Frame.SetActiveView(nullptr, FALSE);
-        m_View.m_pDocument = nullptr;
-        m_Doc.reset();
-        V_WaterManager::Shutdown();
-        LevelDocumentFixture::TearDown();
-    }
-
-    // The sample level's file, with a change to its records before it is written.
-    Bytes SampleLevelBytes(const std::function<void(Level&)>& change = {})
-    {
-        Level level;
-        EXPECT_TRUE(SampleEditorLevel::Build(level, g_hTerrainSetsArchive));
-        if (change)
-            change(level);
-        return SampleLevel::SaveToBytes(level);
-    }
-
-    // Opens the bytes as a file and saves them to another; the saved file's bytes.
-    Bytes OpenAndSave(const Bytes& bytes, const char* name)
-    {
-        const std::string folder = DataFolder().Native();
-        const std::string opened = std::string(name) + "-in.hvm";
-        const std::string saved = std::string(name) + "-out.hvm";
-        WriteNativeFile(folder + "/" + opened, bytes);
-        EXPECT_TRUE(Doc().OnOpenDocument(DataFolder().Path(std::u16string(opened.begin(), opened.end())).c_str()));
-        EXPECT_TRUE(Doc().m_IsLevelLoaded);
-        EXPECT_TRUE(Doc().OnSaveDocument(DataFolder().Path(std::u16string(saved.begin(), saved.end())).c_str()));
-        return ReadNativeFile(folder + "/" + saved);
-    }
-
-    CFrameWnd m_Frame;
-    DocumentView m_View;
-};
 } // namespace
 
 TEST_F(LevelRoundTrip, ALevelOfEveryKindComesBackFromTheEditorSectionBySection)
@@ -413,33 +345,6 @@ TEST_F(LevelRoundTrip, ALevelOfEveryKindComesBackFromTheEditorSectionBySection)
     ExpectSectionsEqual(ReadSections(second, 0), ReadSections(first, RenewCounter));
 }
 
-// The type rows the sample level's unit and object records name, given where the data set's tables lack them.
-void GiveMissingObjectRows(CMedDoc& doc)
-{
-    Editor_PlaceableObjectsManager& hub = doc.m_EditorObjectManager;
-    if (hub.GetPlaceableData(0, PLACEABLE_OBJECT_TYPE_OBJECT) != nullptr)
-        return;
-    std::vector<EditorObjectData> rows[PLACEABLE_OBJECT_TYPE_OBJECT + 1];
-    for (const SampleEditorLevel::ObjectType& type : SampleEditorLevel::ObjectTypes())
-    {
-        EditorObjectData row;
-        row.m_Name = type.name;
-        row.m_IsPresent = true;
-        row.m_ModelID = type.modelID;
-        row.m_ModelEventID = type.modelEventID;
-        row.m_DecalID = type.decalRow;
-        row.m_UsesStencilShadows = type.castsShadows;
-        row.m_HasHealth = type.maxHealth != 0;
-        row.m_MaxHealth = type.maxHealth;
-        std::vector<EditorObjectData>& table = rows[type.placeableType];
-        if (table.size() <= type.row)
-            table.resize(type.row + 1);
-        table[type.row] = row;
-    }
-    hub.m_UnitManager.SetTypeData(rows[PLACEABLE_OBJECT_TYPE_UNIT]);
-    hub.m_ObjectManager.SetTypeData(rows[PLACEABLE_OBJECT_TYPE_OBJECT]);
-}
-
 // Names the sample level's string table lacks, appended so that the indices the level's records hold stay: they
 // sort after every name of the sample level.
 void AppendNames(Level& level, const std::vector<const char16_t*>& names)
@@ -465,7 +370,7 @@ uint32_t NameIndex(const Level& level, const char16_t* name)
 // byte.
 TEST_F(LevelRoundTrip, MarkersTownGridsAndCylindersOfBothLayersComeBackAsStored)
 {
-    GiveMissingObjectRows(Doc());
+    GiveSampleLevelObjectRows(Doc());
     const Bytes original = SampleLevelBytes(
         [](Level& level)
         {

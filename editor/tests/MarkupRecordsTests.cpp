@@ -193,8 +193,9 @@ TEST_F(MarkupRecords, StoredMarkersAreCheckedAgainstTheirTypes)
     doc.m_NextGUID = 500;
     GiveFlatGround();
 
-    VorneTest::ExpectAssertion(u"pMarkerTypeData");
-    doc.ImportMarkerData(false);
+    // A side file's record of a type the database lacks is skipped without a report, and counted for the import's
+    // one message.
+    EXPECT_EQ(doc.ImportMarkerData(false), 1u);
 
     Editor_MarkerManager& markers = doc.m_MarkerManager;
     EXPECT_EQ(markers.GetNumMarkersOfType(1) + markers.GetNumMarkersOfType(0), 2u);

@@ -387,24 +387,34 @@ TEST(MedTableLoader, TerrainSetFileNamesListWithoutTheirExtensions)
     EXPECT_TRUE(untouched.m_Items.empty());
 }
 
-// However far apart a table's row IDs are, no array grows past the bound: a row beyond it is reported and skipped,
-// the rows below it load.
-TEST(MedTableLoader, RowsPastTheBoundAreSkippedAndTheArrayStopsAtIt)
+// The database's check and the loaders' bound are one: with enough rows an ID may pass the spread rule and still
+// reach the bound (17,000 rows allow 276,096 by spread, the bound is 262,144). The database refuses such a table
+// before any loader sizes an array; the largest ID below the bound loads in full, without a report.
+TEST(MedTableLoader, RowIDsAtTheBoundAreRefusedByTheDatabaseAndTheLargestBelowItLoads)
 {
-    // The database itself refuses IDs far beyond its row count, so enough rows come first to let one past the bound.
-    std::vector<TableRow> rows;
-    const uint32_t numRows = (MED_MAX_TABLE_ROWS - V_TOOLRESOURCE_ROW_ID_SLACK) / V_TOOLRESOURCE_ROW_ID_SPREAD + 64;
-    for (uint32_t id = 0; id < numRows; ++id)
-        rows.push_back({id, u"CLAN_" + std::u16string(V_String(u"%u", id).GetBuffer()), {T(u"c")}});
-    rows.push_back({MED_MAX_TABLE_ROWS + 3, u"CLAN_FAR", {T(u"far")}});
-    Win32TestFolder folder;
-    ASSERT_TRUE(OpenDatabase(folder, {{u"Clans", MakeTable({{u"Name", kText}}, rows)}}));
-    VorneTest::ExpectAssertion(u"entryID < m_NumEditorClanDatas");
-    MedDatabase db;
-    EXPECT_TRUE(db.LoadClans());
-    EXPECT_EQ(db.m_NumEditorClanDatas, MED_MAX_TABLE_ROWS);
-    EXPECT_TRUE(db.m_pEditorClanData[numRows - 1].m_IsValidEntry);
-    EXPECT_FALSE(db.m_pEditorClanData[MED_MAX_TABLE_ROWS - 1].m_IsValidEntry);
-    db.FreeTables();
-    V_ToolResource::Shutdown();
+    const struct
+    {
+        uint32_t largestID;
+        bool opens;
+    } cases[] = {{270000, false}, {MED_MAX_TABLE_ROWS, false}, {MED_MAX_TABLE_ROWS - 1, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.largestID);
+        std::vector<TableRow> rows;
+        for (uint32_t id = 0; id < 17000; ++id)
+            rows.push_back({id, u"CLAN_" + std::u16string(V_String(u"%u", id).GetBuffer()), {T(u"c")}});
+        rows.push_back({c.largestID, u"CLAN_FAR", {T(u"far")}});
+        Win32TestFolder folder;
+        ASSERT_EQ(OpenDatabase(folder, {{u"Clans", MakeTable({{u"Name", kText}}, rows)}}), c.opens);
+        if (!c.opens)
+            continue;
+        MedDatabase db;
+        EXPECT_TRUE(db.LoadClans());
+        EXPECT_EQ(db.m_NumEditorClanDatas, MED_MAX_TABLE_ROWS);
+        EXPECT_TRUE(db.m_pEditorClanData[16999].m_IsValidEntry);
+        EXPECT_TRUE(db.m_pEditorClanData[c.largestID].m_IsValidEntry);
+        EXPECT_EQ(Text(db.m_pEditorClanData[c.largestID].m_EnumName), u"CLAN_FAR");
+        db.FreeTables();
+        V_ToolResource::Shutdown();
+    }
 }

@@ -17,7 +17,9 @@
 #include "win32/Win32Path.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -133,6 +135,20 @@ protected:
         ASSERT_TRUE(MedSideFile::Write(file, SIDE_FILE_MARKERS, storage));
         ASSERT_TRUE(file.Close());
         Choose(u"hand.vmk");
+    }
+
+    // A side file of the kind written from storage the function fills by hand, and chosen for the next import.
+    void WriteSideFile(MedSideFileKind kind, const char16_t* name, const std::function<void(Level&)>& fill)
+    {
+        Level storage;
+        fill(storage);
+        V_StringTable table;
+        ASSERT_TRUE(storage.SetStringBuffer(table));
+        V_File file;
+        ASSERT_TRUE(file.OpenForWrite(m_Folder.Path(name).c_str()));
+        ASSERT_TRUE(MedSideFile::Write(file, kind, storage));
+        ASSERT_TRUE(file.Close());
+        Choose(name);
     }
 
     Win32TestFolder m_Folder;
@@ -302,7 +318,6 @@ TEST_F(SideFiles, CameraPathsAndPointsImportedIntoAnEmptyLevelGetTheirNamesBack)
     doc.ExportCameraPaths();
     // Another level: nothing placed, no name in use.
     doc.RemoveSideFileItems(SIDE_FILE_CAMERA_PATHS);
-    doc.m_UsedNames.Resize(100, 10);
     ExpectQuestion(SIDE_FILE_CAMERA_PATHS, IDNO);
     doc.ImportCameraPaths();
 
@@ -331,6 +346,15 @@ TEST_F(SideFiles, CameraPathsAndPointsImportedIntoAnEmptyLevelGetTheirNamesBack)
     EXPECT_EQ(doc.m_CameraWaypoints.GetSize(), 1u);
     EXPECT_TRUE(isCommandDeleted);
     EXPECT_EQ(doc.m_History.GetSize(), 1u);
+    // The names of what went are free again: the imported items take their stored names, not doubled ones.
+    pBack = manager.GetPathList().GetHeadNode()->element;
+    EXPECT_EQ(Text(pBack->m_ScriptName), u"Flyover");
+    names.clear();
+    for (auto* hNode = pBack->m_NodeList.GetHeadNode(); hNode; hNode = hNode->next)
+        names.push_back(Text(hNode->element->m_ScriptName));
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"Rise", u"Crest", u"Fall"}));
+    doc.m_CameraWaypoints.GetHeadNode()->element->GetName(pointName);
+    EXPECT_EQ(Text(pointName), u"Overlook");
 }
 
 TEST_F(SideFiles, CameraBoundariesComeBackWithTheirRectanglesAndTheActiveOneOfEachLayer)
@@ -395,6 +419,81 @@ TEST_F(SideFiles, NamesThatResolveToNothingOrClashGiveEveryItemANameOfItsOwn)
     doc.ImportMarkers();
     EXPECT_EQ(MarkerNames(),
               (std::multiset<std::u16string>{u"Gate", u"GateGate", u"GateGateGate", u"GateGateGateGate"}));
+}
+
+// Damaged records (a type the tables lack, a layer the map cannot have, a position that is no number, a sound without
+// nodes or of a volume or ranges no sound has) are skipped without a report, and one message says how many; the
+// whole records come in.
+TEST_F(SideFiles, DamagedRecordsAreSkippedAndOneMessageCountsThem)
+{
+    GiveFlatGround();
+    CMedDoc& doc = Doc();
+    const float nan = std::nanf("");
+    WriteSideFile(SIDE_FILE_MARKERS, u"damaged.vmk",
+                  [&](Level& storage)
+                  {
+                      const struct
+                      {
+                          uint32_t type, layer;
+                          float x;
+                      } markers[] = {{1, V_TERRAIN_LAYER_TOP, 3.0f},
+                                     {7, V_TERRAIN_LAYER_TOP, 4.0f},
+                                     {1, V_MAX_ULONG, 5.0f},
+                                     {1, V_TERRAIN_LAYER_TOTAL, 6.0f},
+                                     {1, V_TERRAIN_LAYER_TOP, nan}};
+                      storage.m_NumMarkers = std::size(markers);
+                      storage.m_pMarkerDataVersion2 =
+                          V_NewArray<MarkerData>(storage.m_NumMarkers, V_THIS_FILE, __LINE__);
+                      for (uint32_t i = 0; i < storage.m_NumMarkers; ++i)
+                      {
+                          MarkerData& record = storage.m_pMarkerDataVersion2[i];
+                          record.m_TypeIndex = markers[i].type;
+                          record.m_TerrainLayer = markers[i].layer;
+                          record.m_Position = V_Vector(markers[i].x, 1.0f, kMarkupGround);
+                      }
+                  });
+    ExpectQuestion(SIDE_FILE_MARKERS, IDNO);
+    VorneTest::ExpectBox(u"ZYNEditor", u"damaged.vmk: 4 of the markers could not be imported", IDOK,
+                         MB_ICONEXCLAMATION);
+    doc.ImportMarkers();
+    EXPECT_EQ(NumMarkers(), 1u);
+
+    WriteSideFile(SIDE_FILE_SOUNDS, u"damaged.vsd",
+                  [&](Level& storage)
+                  {
+                      // The last two fade from more than the whole volume, or out of an inner range past the
+                      // outer one.
+                      const struct
+                      {
+                          uint32_t layer, nodes;
+                          float volume, inner, outer;
+                      } sounds[] = {{V_TERRAIN_LAYER_TOP, 1, 0.5f, 4.0f, 9.0f},
+                                    {V_MAX_ULONG, 1, 0.5f, 4.0f, 9.0f},
+                                    {V_TERRAIN_LAYER_TOP, 0, 0.5f, 4.0f, 9.0f},
+                                    {V_TERRAIN_LAYER_TOP, 1, 3.0f, 4.0f, 9.0f},
+                                    {V_TERRAIN_LAYER_TOP, 1, 0.5f, 12.0f, 5.0f}};
+                      storage.m_NumSounds = std::size(sounds);
+                      storage.m_pSoundData = V_NewArray<SoundData>(storage.m_NumSounds, V_THIS_FILE, __LINE__);
+                      for (uint32_t i = 0; i < storage.m_NumSounds; ++i)
+                      {
+                          SoundData& record = storage.m_pSoundData[i];
+                          record.m_SoundEventIndex = 1;
+                          record.m_TerrainLayer = sounds[i].layer;
+                          record.m_Volume = sounds[i].volume;
+                          record.m_SoundValue1 = sounds[i].inner;
+                          record.m_SoundValue2 = sounds[i].outer;
+                          record.m_NumSoundNodes = sounds[i].nodes;
+                          if (sounds[i].nodes > 0)
+                          {
+                              record.m_pSoundNodes = V_NewArray<SoundNodeData>(sounds[i].nodes, V_THIS_FILE, __LINE__);
+                              record.m_pSoundNodes[0].m_Position = V_Vector(2.0f, 2.0f, kMarkupGround);
+                          }
+                      }
+                  });
+    ExpectQuestion(SIDE_FILE_SOUNDS, IDNO);
+    VorneTest::ExpectBox(u"ZYNEditor", u"damaged.vsd: 4 of the sounds could not be imported", IDOK, MB_ICONEXCLAMATION);
+    doc.ImportSounds();
+    EXPECT_EQ(doc.m_SoundManager.GetNumItems(), 1u);
 }
 
 TEST_F(SideFiles, AFailedExportLeavesNoFileAndKeepsTheOneItWasToReplace)

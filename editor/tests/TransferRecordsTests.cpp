@@ -7,7 +7,10 @@
 #include "editor/lights/Editor_LightManager.h"
 #include "editor/paths/Editor_CameraPathManager.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <set>
+#include <string>
 #include <vector>
 
 using namespace MedTest;
@@ -132,6 +135,33 @@ TEST_F(TransferRecords, DoubledNamesTakeTheirOwnTextAgainAndUnknownOnesAFreshNam
     sideTable = sidePool;
     EXPECT_EQ(Text(doc.RestoreImportedName(0, &sideTable, u"Marker")), u"Beacon");
     EXPECT_EQ(Text(doc.RestoreImportedName(1, &sideTable, u"Marker")), u"Marker 3");
+}
+
+// A name too long to be appended to itself again (three of 1,366 characters pass a string's 4,096) takes a number
+// instead, cut where the number would not fit: every item still gets a name of its own, within the limit.
+TEST_F(TransferRecords, LongDoubledNamesTakeANumberWithinTheLengthLimit)
+{
+    CMedDoc& doc = Doc();
+    char16_t letter = u'a';
+    for (const uint32_t length : {1366u, 2048u, 4085u, 4090u, V_STRING_ABSOLUTE_LARGEST_STRING_SIZE})
+    {
+        SCOPED_TRACE(length);
+        // A letter of its own per length, so no name of one case is taken by another.
+        const std::u16string stored(length, letter++);
+        SetLevelNames({stored.c_str()});
+        std::set<std::u16string> taken;
+        for (int item = 0; item < 4; ++item)
+        {
+            const std::u16string name = Text(doc.RestoreImportedName(0, nullptr, u"Marker"));
+            EXPECT_LE(name.size(), V_STRING_ABSOLUTE_LARGEST_STRING_SIZE);
+            EXPECT_TRUE(taken.insert(name).second) << "item " << item << " repeats a name";
+        }
+        // The first keeps the stored name; once no copy fits, the stored name, cut where needed, takes a number.
+        const std::u16string stem = stored.substr(0, std::min<size_t>(length, 4085));
+        EXPECT_TRUE(taken.count(stored));
+        EXPECT_TRUE(taken.count(stem + u" 0"));
+        EXPECT_TRUE(taken.count(stem + u" 1"));
+    }
 }
 
 TEST_F(TransferRecords, SunKeyFramesAreStoredReversedAndComeBackSortedWithTheirOwnValues)

@@ -66,6 +66,7 @@ V_ToolResource::Array<uint32_t> V_ToolResource::m_pNumConversions;
 V_ToolResource::Array<V_ToolResource::Array<V_ToolResourceEnumValue>> V_ToolResource::m_ppEnumValues;
 V_ToolResource::Array<V_ToolResource::Array<V_ToolResourceColumn>> V_ToolResource::m_ppColumnData;
 V_ToolResource::Array<V_ToolResource::Array<V_ToolResourceConversion>> V_ToolResource::m_ppConversionData;
+std::vector<std::unordered_map<std::u16string_view, uint32_t>> V_ToolResource::m_RowsByName;
 V_ToolResource::Array<V_String*> V_ToolResource::m_pBoundColumns;
 V_ToolResource::Array<V_String*> V_ToolResource::m_pVersionArkBinds;
 V_ToolResource::Array<bool> V_ToolResource::m_pIsVersionAvailable;
@@ -145,6 +146,7 @@ void V_ToolResource::FreeTables()
     m_ppEnumValues.Reset();
     m_ppColumnData.Reset();
     m_ppConversionData.Reset();
+    m_RowsByName.clear();
     m_PackTitle.Clear();
 }
 
@@ -372,7 +374,25 @@ bool V_ToolResource::LoadTable(const V_PathName& path, uint32_t tableIndex)
         break;
     }
     m_TableFile.Close();
-    return result && RowIDsFitTheRows(tableIndex);
+    if (!result || !RowIDsFitTheRows(tableIndex))
+        return false;
+    IndexRowNames(tableIndex);
+    return true;
+}
+
+void V_ToolResource::IndexRowNames(uint32_t tableIndex)
+{
+    if (m_RowsByName.size() < m_NumTables)
+        m_RowsByName.resize(m_NumTables);
+    std::unordered_map<std::u16string_view, uint32_t>& index = m_RowsByName[tableIndex];
+    index.clear();
+    index.reserve(m_pNumRows[tableIndex]);
+    // A name given twice stands for its first row, as a search from the top finds it.
+    for (uint32_t row = 0; row < m_pNumRows[tableIndex]; ++row)
+    {
+        const V_String& name = m_ppEnumValues[tableIndex][row].m_Name;
+        index.emplace(std::u16string_view(name.GetBuffer(), name.GetSize()), row);
+    }
 }
 
 // Everything sized from a table (the editor's arrays, the resource managers) has a slot for every ID up to the
@@ -383,15 +403,20 @@ bool V_ToolResource::RowIDsFitTheRows(uint32_t tableIndex)
     uint32_t largest = 0;
     for (uint32_t row = 0; row < numRows; ++row)
         largest = std::max(largest, m_ppEnumValues[tableIndex][row].m_ID);
-    if (uint64_t{largest} <= uint64_t{numRows} * V_TOOLRESOURCE_ROW_ID_SPREAD + V_TOOLRESOURCE_ROW_ID_SLACK)
+    if (largest < V_TOOLRESOURCE_ROW_ID_LIMIT &&
+        uint64_t{largest} <= uint64_t{numRows} * V_TOOLRESOURCE_ROW_ID_SPREAD + V_TOOLRESOURCE_ROW_ID_SLACK)
         return true;
     // Names may be as long as a string gets; the report shows enough of one to find it.
     V_String name = m_pTableNames[tableIndex];
     if (name.GetSize() > 64)
         name.TruncateAfter(63);
     V_String message;
-    message.Format(u"Database table \"%s\" refused: its row ID %u is beyond what its %u rows allow.\n",
-                   name.GetBuffer(), largest, numRows);
+    if (largest >= V_TOOLRESOURCE_ROW_ID_LIMIT)
+        message.Format(u"Database table \"%s\" refused: its row ID %u is beyond the largest a table may have, %u.\n",
+                       name.GetBuffer(), largest, V_TOOLRESOURCE_ROW_ID_LIMIT - 1);
+    else
+        message.Format(u"Database table \"%s\" refused: its row ID %u is beyond what its %u rows allow.\n",
+                       name.GetBuffer(), largest, numRows);
     V_Trace::WriteString(message, u"V_ToolResource::LoadTable", V_THIS_FILE, __LINE__);
     return false;
 }
@@ -787,17 +812,15 @@ bool V_ToolResource::GetEnumCount(uint32_t tableIndex, uint32_t& count)
 bool V_ToolResource::GetEnumValue(uint32_t tableIndex, const V_String& rowName, uint32_t& value)
 {
     value = V_MAX_ULONG;
-    if (!IsValidTable(tableIndex) || !m_pNumRows || !m_ppEnumValues || !m_ppEnumValues[tableIndex])
+    if (!IsValidTable(tableIndex) || !m_pNumRows || !m_ppEnumValues || !m_ppEnumValues[tableIndex] ||
+        tableIndex >= m_RowsByName.size())
         return false;
-    for (uint32_t k = 0; k < m_pNumRows[tableIndex]; ++k)
-    {
-        if (m_ppEnumValues[tableIndex][k].m_Name.IsEqual(rowName))
-        {
-            value = m_ppEnumValues[tableIndex][k].m_ID;
-            return true;
-        }
-    }
-    return false;
+    const auto& index = m_RowsByName[tableIndex];
+    const auto found = index.find(std::u16string_view(rowName.GetBuffer(), rowName.GetSize()));
+    if (found == index.end())
+        return false;
+    value = m_ppEnumValues[tableIndex][found->second].m_ID;
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

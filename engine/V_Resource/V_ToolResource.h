@@ -10,12 +10,15 @@
 #include "V_Standard/text/V_String.h"
 
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
-// A table whose largest row ID is above spread × its row count + slack is refused: every row ID gets a slot in what
-// is sized from the table.
+// A table whose largest row ID is above spread × its row count + slack, or reaches the limit, is refused: every row
+// ID gets a slot in what is sized from the table, and nothing sized from a table has more than the limit's slots.
 inline constexpr uint32_t V_TOOLRESOURCE_ROW_ID_SPREAD = 16;
 inline constexpr uint32_t V_TOOLRESOURCE_ROW_ID_SLACK = 4096;
+inline constexpr uint32_t V_TOOLRESOURCE_ROW_ID_LIMIT = 1u << 18;
 
 // Column type codes of the table files.
 enum : uint32_t
@@ -139,6 +142,7 @@ private:
     static bool LoadTableV108(V_File& file, uint32_t tableIndex);
     static bool LoadTableSections(V_File& file, uint32_t tableIndex, uint32_t version);
     static bool RowIDsFitTheRows(uint32_t tableIndex);
+    static void IndexRowNames(uint32_t tableIndex);
     static bool ReadStringPool(V_File& file);
     static bool ReadRows(V_File& file, uint32_t tableIndex);
     static bool ReadRowsV100(V_File& file, uint32_t tableIndex);
@@ -197,6 +201,8 @@ private:
     static Array<Array<V_ToolResourceEnumValue>> m_ppEnumValues;
     static Array<Array<V_ToolResourceColumn>> m_ppColumnData;
     static Array<Array<V_ToolResourceConversion>> m_ppConversionData;
+    // Per table, each row name's first row position, over the names' own text: loaders look a name up for every row.
+    static std::vector<std::unordered_map<std::u16string_view, uint32_t>> m_RowsByName;
 
     static Array<V_String*> m_pBoundColumns;
     static Array<V_String*> m_pVersionArkBinds;

@@ -65,6 +65,9 @@ public:
     // the layer are logged and kept (one per code, counted) until ShowPendingErrors runs on that thread.
     static void ReportError(int32_t error, HRESULT result);
     static void ShowPendingErrors();
+    // Says once per file, in a "V_Sound Error" box, that the mixer cannot play the named sound. The box waits for
+    // ShowPendingErrors on the thread that started the layer, so it never opens while a sound lock is held.
+    static void ReportUnplayableSound(const V_String& name);
 
     // The conversions the channels and nodes share: linear volume 0..1 and hundredths of a decibel, pan -1..1 and
     // DirectSound's -10000..10000, pitch and frequency.

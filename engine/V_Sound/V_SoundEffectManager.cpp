@@ -1,6 +1,8 @@
 #include "V_Sound/V_SoundEffectManager.h"
 
+#include "V_Sound/V_Sound.h"
 #include "V_Sound/V_SoundManager.h"
+#include "V_Standard/files/V_Ark.h"
 #include "V_Standard/containers/V_PoolList.h"
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_CriticalSection.h"
@@ -338,6 +340,24 @@ bool V_SoundEffectManager::CallPositionCallback(V_SoundEffect* pEffect, float& f
     return true;
 }
 
+V_String V_SoundEffectManager::NameOf(V_FileCacheHandle hFile)
+{
+    const V_FileCacheFile& file = hFile->element;
+    V_String name;
+    if (file.m_Entry == V_MAX_ULONG)
+    {
+        name = file.m_Name;
+        return name;
+    }
+    V_PathName entryName;
+    if (V_Ark* pArchive = V_File::GetArchive(file.m_hArchive);
+        pArchive && pArchive->GetEntryName(file.m_Entry, entryName))
+        name = entryName;
+    else
+        name.Format(u"Sound file %u", file.m_Entry);
+    return name;
+}
+
 uint32_t V_SoundEffectManager::Start(V_SoundEffect* pEffect)
 {
     EffectState& s = EffectManagerState();
@@ -366,6 +386,14 @@ uint32_t V_SoundEffectManager::Start(V_SoundEffect* pEffect)
             return V_SOUND_INVALID_HANDLE;
         }
         pEffect->m_LockedCache = true;
+        // A file the mixer has no channels for would be refused at every start, a loop at every turn: it is named
+        // to the user once and the effect ends.
+        if (V_SoundManager::IsOfUnplayableType(pData, size, pEffect->m_Properties.m_Type))
+        {
+            V_Sound::ReportUnplayableSound(NameOf(pEffect->m_hCacheFile));
+            ResetEffect(pEffect);
+            return V_SOUND_INVALID_HANDLE;
+        }
         const float late = SecondsSince(pEffect->m_StartTick);
         const float fadeIn = fade + (pEffect->m_FadeIn > late ? pEffect->m_FadeIn - late : 0.0f);
         const uint32_t hSound = V_SoundManager::PlaySound(

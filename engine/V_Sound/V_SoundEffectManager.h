@@ -75,6 +75,8 @@ private:
                          int32_t simultaneousID, float fadeIn, bool positional, uintptr_t ownerValue);
     static V_SoundEffect* Allocate(uint32_t priority);
     static uint32_t Start(V_SoundEffect* pEffect);
+    // The file behind a cache handle, for messages: its path, or its archive entry's name.
+    static V_String NameOf(V_FileCacheHandle hFile);
     static bool IsBlocked(const V_SoundEffect* pEffect);
     static bool WorkOutDuration(V_SoundEffect* pEffect);
     static bool CallPositionCallback(V_SoundEffect* pEffect, float& fade);

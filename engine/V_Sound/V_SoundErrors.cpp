@@ -9,6 +9,8 @@
 #include "win32/Win32MessageBox.h"
 
 #include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -75,6 +77,9 @@ struct Reports
     std::thread::id thread;
     HWND owner = nullptr;
     std::vector<PendingError> pending;
+    // Sounds the mixer cannot play: every one named once, its box waiting in the texts until shown.
+    std::set<std::u16string> unplayable;
+    std::vector<std::u16string> pendingTexts;
 };
 
 Reports& GetReports()
@@ -135,15 +140,37 @@ void V_Sound::ReportError(int32_t error, HRESULT result)
     ShowBox(text);
 }
 
+void V_Sound::ReportUnplayableSound(const V_String& name)
+{
+    V_String text;
+    text = name;
+    text.AppendWide(u"\ncannot be played: the sound mixer plays sounds of one or two channels (3D sounds of one), of "
+                    u"8 or 16 bits, at 11,025, 22,050 or 44,100 Hz.\n");
+    Reports& reports = GetReports();
+    std::lock_guard<std::mutex> guard(reports.lock);
+    if (!reports.unplayable.insert(std::u16string(name.GetBuffer(), name.GetSize())).second)
+        return;
+    V_TRACE(text.GetBuffer(), u"V_Sound::ReportUnplayableSound");
+    reports.pendingTexts.emplace_back(text.GetBuffer(), text.GetSize());
+}
+
 void V_Sound::ShowPendingErrors()
 {
     std::vector<PendingError> pending;
+    std::vector<std::u16string> texts;
     {
         Reports& reports = GetReports();
         std::lock_guard<std::mutex> guard(reports.lock);
         if (std::this_thread::get_id() != reports.thread)
             return;
         pending.swap(reports.pending);
+        texts.swap(reports.pendingTexts);
+    }
+    for (const std::u16string& text : texts)
+    {
+        V_String box;
+        box = text.c_str();
+        ShowBox(box);
     }
     for (const PendingError& report : pending)
     {

@@ -3,6 +3,8 @@
 #include "V_Sound/V_SoundTypes.h"
 #include "V_Standard/system/V_Assert.h"
 
+// A channel count, rate or sample width the mixer has no channels for leaves its group of the type unset: the sound
+// is then incomplete, and whoever plays it names it to the user once, instead of a report at every detection.
 bool V_SoundFile::AddChannelsAndRate(uint32_t& type, uint32_t channels, uint32_t rate)
 {
     bool supported = true;
@@ -11,10 +13,7 @@ bool V_SoundFile::AddChannelsAndRate(uint32_t& type, uint32_t channels, uint32_t
     else if (channels == 2)
         type |= V_SOUND_TYPE_CHANNELS_STEREO;
     else
-    {
-        V_ASSERT_MSG(false, u"Unsupported channel type in file.");
         supported = false;
-    }
     if (rate == 44100)
         type |= V_SOUND_TYPE_44100;
     else if (rate == 22050)
@@ -22,10 +21,7 @@ bool V_SoundFile::AddChannelsAndRate(uint32_t& type, uint32_t channels, uint32_t
     else if (rate == 11025)
         type |= V_SOUND_TYPE_11025;
     else
-    {
-        V_ASSERT_MSG(false, u"Unsupported sample rate in file.");
         supported = false;
-    }
     return supported;
 }
 
@@ -38,8 +34,6 @@ bool V_SoundFile::DetectWave(uint32_t& type, V_SoundWaveFile& file)
         type |= V_SOUND_TYPE_16_BIT;
     else if (format.wBitsPerSample == 8)
         type |= V_SOUND_TYPE_8_BIT;
-    else
-        V_ASSERT_MSG(false, u"Unsupported bits per sample in file.");
     file.Close();
     return true;
 }

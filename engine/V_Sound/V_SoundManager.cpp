@@ -605,6 +605,16 @@ float V_SoundManager::GetFileDuration(const uint8_t* pBuffer, uint32_t bufferSiz
     return DurationOf(MemorySource{pBuffer, bufferSize});
 }
 
+bool V_SoundManager::IsOfUnplayableType(const uint8_t* pBuffer, uint32_t bufferSize, uint32_t type)
+{
+    if (!pBuffer || bufferSize == 0)
+        return false;
+    V_CriticalSectionLock lock(SoundManagerState().m_Lock);
+    int32_t format = V_SOUND_FORMAT_INVALID;
+    return V_SoundFile::DetectFormat(type, format, pBuffer, bufferSize) &&
+           (!V_IsSoundTypeComplete(type) || !V_IsSoundType3DMono(type));
+}
+
 float V_SoundManager::GetFileDuration(uint32_t entry, V_ArkHandle hArchive)
 {
     return DurationOf(ArchiveSource{entry, hArchive});

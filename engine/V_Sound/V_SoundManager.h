@@ -71,6 +71,9 @@ public:
 
     // Seconds; 0.0 when the file's format cannot be told.
     static float GetFileDuration(const uint8_t* pBuffer, uint32_t bufferSize);
+    // A sound file of a channel count, rate or sample width the mixer's channels do not come in, for a sound of the
+    // type's 3D bit (a 3D sound takes one channel only).
+    static bool IsOfUnplayableType(const uint8_t* pBuffer, uint32_t bufferSize, uint32_t type);
     static float GetFileDuration(uint32_t entry, V_ArkHandle hArchive);
 
     // Volume groups, matched by equal bits; a sound's group factor is the product of the volumes of every group

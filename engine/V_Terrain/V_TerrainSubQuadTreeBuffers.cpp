@@ -802,14 +802,16 @@ void V_TerrainSubQuadTree::UpdateDynamicTextureCoordinates()
                     baseLeafLookupV == V_TERRAIN_INVALID_TEXTURE_COORD_LOOKUP_VALUE)
                     continue;
                 uint32_t vertex = pLeaf->m_FirstVertex;
+                // A leaf whose first coordinate a damaged file put at the end of the table has its further columns
+                // take the last entry; a V index below 0 stays at the first.
+                const uint32_t lastU = std::min(std::max(set.GetLookupSizeU(), 1u) - 1, 255u);
                 for (uint32_t r = 0; r <= m_NumTilesDeepPerLeafNode; ++r)
                 {
-                    // The table reads clamp at their ends; a V index below 0 stays at the first entry.
                     const float v =
                         set.GetVLookupValue(static_cast<uint8_t>(baseLeafLookupV >= r ? baseLeafLookupV - r : 0));
                     for (uint32_t c = 0; c <= m_NumTilesAcrossPerLeafNode; ++c, ++vertex)
                     {
-                        const float u = set.GetULookupValue(static_cast<uint8_t>(std::min(baseLeafLookupU + c, 255u)));
+                        const float u = set.GetULookupValue(static_cast<uint8_t>(std::min(baseLeafLookupU + c, lastU)));
                         uint8_t* pPair = pDynamicTextureCoordinateBufferData +
                                          static_cast<size_t>(vertex) * V_TERRAIN_DYNAMIC_VERTEX_STRIDE + stage * 8;
                         const float pair[2] = {u, v};

@@ -1,8 +1,8 @@
 // Reads arbitrary bytes as the path-data section of a level whose two layers have small terrain grids and the
 // sample pathing categories, and writes the section again, as opening and saving a level do. The first byte is a
-// selector: when its low bit is set, the regions are rebuilt from the maps read before the write, as the editor
-// does after opening (the build costs far more than the read, so it is not done for every input). Every outcome
-// must be a clean true or false with no report: any message box aborts.
+// selector: when its two low bits are 01, the regions are rebuilt from the maps read before the write, as the editor
+// does after opening (the build costs far more than the read, so it is done for a quarter of the inputs). Every
+// outcome must be a clean true or false with no report: any message box aborts.
 #include "game/Level.h"
 #include "game/pathing/PathingData.h"
 #include "sampledata/level/SampleLevel.h"
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0 || size > 1u << 20)
         return 0;
-    const bool rebuildRegions = (data[0] & 1) != 0;
+    const bool rebuildRegions = (data[0] & 3) == 1;
     ++data;
     --size;
     Grids& grids = SharedGrids();

@@ -2,8 +2,8 @@
 // No input may crash, read out of range or raise a report. A material that reads is written again, and that file
 // reads back to the same bytes; then a triangle is drawn with it. Its stage states go to the device as the file has
 // them, so every new set asks the device for another program: the device's cache of them must stay bounded however
-// many sets the inputs bring. A material whose chain of stages runs past the device's stages is not drawn: the
-// device refuses the first stage it lacks, as Direct3D does, and the rasterizer shows its error report for that.
+// many sets the inputs bring. A chain of stages longer than the device's is cut when the material is read, so every
+// material that reads draws without a report.
 
 #include "FuzzHeadlessRasterizer.h"
 #include "V_Rasterizer/materials/V_Material.h"
@@ -46,17 +46,6 @@ IDirect3DVertexBuffer9* Triangle()
     return s_pTriangle;
 }
 
-// The chain of stages ends at the first disabled one, within the device's stages.
-bool FitsTheDevice(const V_Material& material)
-{
-    D3DCAPS9 caps = {};
-    V_Rasterizer::GetDirect3DDevice()->GetDeviceCaps(&caps);
-    for (uint32_t stage = 0; stage < caps.MaxTextureBlendStages && stage < V_MATERIAL_STAGE_TOTAL; ++stage)
-        if (material.GetColorOp(stage) == D3DTOP_DISABLE)
-            return true;
-    return false;
-}
-
 std::vector<uint8_t> Written(const V_Material& material)
 {
     V_File file;
@@ -82,9 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!back.OpenMemoryBytes(written.data(), static_cast<uint32_t>(written.size()), u"fuzz.out") ||
         !again.Read(back) || Written(again) != written)
         std::abort();
-    if (!FitsTheDevice(material))
-        return 0;
-
     IDirect3DDevice9* pDevice = V_Rasterizer::GetDirect3DDevice();
     if (!V_Rasterizer::BeginScene())
         std::abort();

@@ -205,6 +205,8 @@ private:
     void DisableStage(uint32_t stage);
     void ApplyColors() const;
     bool HasDeviceFilters();
+    bool ReadRecord(V_File& file);
+    void FitStagesToDevice(const V_File& file);
 };
 
 // The colours, power and colour sources every material and meta-material starts from.

@@ -2,13 +2,16 @@
 // writer writes version 5; the reader takes versions 1 to 5.
 #include "V_Rasterizer/materials/V_Material.h"
 
+#include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Rasterizer/materials/V_SamplerRecord.h"
 #include "V_Rasterizer/textures/V_TextureManager.h"
 #include "V_Standard/files/V_File.h"
 #include "V_Standard/files/V_FileHeader.h"
 #include "V_Standard/files/V_LittleEndian.h"
 #include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_Trace.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <vector>
@@ -259,7 +262,37 @@ bool V_Material::HasDeviceFilters()
     return true;
 }
 
+// The chain of stages ends at the first disabled one, and the device takes only so many: a chain that would end past
+// them fails at every draw. It is cut at load instead, where the device's last stage ends it, and said once.
+void V_Material::FitStagesToDevice(const V_File& file)
+{
+    if (!V_Rasterizer::IsInitialized())
+        return;
+    const uint32_t stages = std::min<uint32_t>(V_Rasterizer::GetMaxTextureBlendStages(), V_MATERIAL_STAGE_TOTAL);
+    if (stages == 0)
+        return;
+    for (uint32_t stage = 0; stage < stages; ++stage)
+        if (m_Stages[stage].ColorOp == D3DTOP_DISABLE)
+            return;
+    DisableStage(stages - 1);
+    V_String name;
+    if (!file.GetFileName(name))
+        name = u"(no name)";
+    V_String message;
+    message.Format(u"Material %s uses more texture stages than the device's %u: stages %u and later are not used.\n",
+                   name.GetBuffer(), stages, stages);
+    V_Trace::WriteString(message, u"V_Material::Read", V_THIS_FILE, __LINE__);
+}
+
 bool V_Material::Read(V_File& file)
+{
+    if (!ReadRecord(file))
+        return false;
+    FitStagesToDevice(file);
+    return true;
+}
+
+bool V_Material::ReadRecord(V_File& file)
 {
     SetDefaults();
     V_FileHeader header;

@@ -167,6 +167,8 @@ void V_VisibilityCuller::Kill()
     V_FreeArray(m_pDirtyBits);
     // The queue pointed into the tree.
     m_DirtyNodes.RemoveAll();
+    // Without its tree the culler takes no object until Init builds one again.
+    m_IsInitialised = false;
 }
 
 void V_VisibilityCuller::Reset()

@@ -127,6 +127,10 @@ TEST(V_VisibilityCuller, TreesTooShallowOrTooDeepAreRefused)
     culler.Init(100.0f, 100.0f, 7);
     EXPECT_TRUE(culler.IsInitialised());
     EXPECT_EQ(culler.GetNumTreeNodes(), 21844u);
+    // A killed culler has no tree: it takes no object until it is built again (a document that closed a level and
+    // opened one without ground added its items to the tree it no longer had).
+    culler.Kill();
+    EXPECT_FALSE(culler.IsInitialised());
 }
 
 TEST_F(CullerFixture, RandomScenesMatchTheFrustumTestOfEveryObject)

@@ -1,12 +1,11 @@
 // Reads arbitrary bytes as a sound file the way a sound node does: format detection, opening with the channel's
 // format as the decode target, reading block after block, seeking, rewinding and the time queries. No input may
-// crash, read out of range or raise an assertion other than detection's reports of an unsupported channel count,
-// rate or sample width.
+// crash, read out of range or raise a report: a channel count, rate or sample width the mixer has no channels for
+// leaves the type incomplete, and such a file goes no further.
 
 #include "V_Sound/V_SoundChannel.h"
 #include "V_Sound/V_SoundFile.h"
-#include "win32/Win32MessageBox.h"
-#include "win32/Win32MessageBoxHandler.h"
+#include "V_Standard/fuzz/FuzzEngine.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,13 +14,6 @@
 
 namespace
 {
-int AnswerBox(HWND, const std::u16string& text, const std::u16string&, UINT)
-{
-    if (text.find(u"Unsupported") != std::u16string::npos)
-        return IDIGNORE;
-    std::abort();
-}
-
 void ReadThrough(V_SoundFile& file, std::vector<uint8_t>& block, int mostReads)
 {
     for (int reads = 0; reads < mostReads; ++reads)
@@ -38,8 +30,7 @@ void ReadThrough(V_SoundFile& file, std::vector<uint8_t>& block, int mostReads)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool installed = (SetMessageBoxHandler(&AnswerBox), true);
-    (void)installed;
+    FuzzStartEngine();
     static std::vector<uint8_t> block(4096);
     if (size == 0 || size > 0xFFFFFFFFu)
         return 0;

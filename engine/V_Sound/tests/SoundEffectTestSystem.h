@@ -15,13 +15,17 @@
 #include <vector>
 
 // The archive's entries: a mono sound of one second, a mono sound of two seconds, a stereo sound of one second and
-// a mono sound of a tenth of a second, all at 44100 Hz and 16 bits.
+// a mono sound of a tenth of a second, all at 44100 Hz and 16 bits; then three sounds of a second the mixer has no
+// channels for: at 48000 Hz, of six channels, and of 24 bits.
 enum TestSoundEntry : uint32_t
 {
     kMonoOneSecond = 0,
     kMonoTwoSeconds = 1,
     kStereoOneSecond = 2,
     kMonoTenth = 3,
+    kAt48000 = 4,
+    kSixChannels = 5,
+    kTwentyFourBits = 6,
 };
 
 class SoundEffectTest : public SoundSystemTest
@@ -34,8 +38,10 @@ protected:
         ASSERT_TRUE(StartSound());
         ArkWriter writer;
         const std::vector<uint8_t> files[] = {
-            SoundFixtures::PcmWave(1, 44100, 16, 88200), SoundFixtures::PcmWave(1, 44100, 16, 176400),
-            SoundFixtures::PcmWave(2, 44100, 16, 176400), SoundFixtures::PcmWave(1, 44100, 16, 8820)};
+            SoundFixtures::PcmWave(1, 44100, 16, 88200),  SoundFixtures::PcmWave(1, 44100, 16, 176400),
+            SoundFixtures::PcmWave(2, 44100, 16, 176400), SoundFixtures::PcmWave(1, 44100, 16, 8820),
+            SoundFixtures::PcmWave(1, 48000, 16, 96000),  SoundFixtures::PcmWave(6, 44100, 16, 529200),
+            SoundFixtures::PcmWave(1, 44100, 24, 132300)};
         uint32_t n = 0;
         for (const std::vector<uint8_t>& file : files)
             writer.AddFile(u"sound" + std::u16string(1, static_cast<char16_t>(u'0' + n++)) + u".wav", file.data(),

@@ -2,6 +2,8 @@
 
 #include "SoundEffectTestSystem.h"
 
+#include "ScriptedMessageBoxes.h"
+
 #include <gtest/gtest.h>
 
 TEST_F(SoundEffectTest, SimultaneousLimitRefusesOrLetsALoopWait)
@@ -120,6 +122,39 @@ TEST_F(SoundEffectTest, EffectsJoinTheirVolumeGroupAndAStopFreesThem)
     EXPECT_EQ(V_SoundEffectManager::GetCache().GetLockCount(), 0u);
     // Nothing is there to play: no handle.
     EXPECT_EQ(PlayEffect(9, false), 0u);
+}
+
+// A sound of a rate, channel count or sample width the mixer has no channels for (or a 3D sound of two channels) is
+// named once, in one box shown on the next frame, however often it is played or looped; it plays nothing and raises
+// no assertion.
+TEST_F(SoundEffectTest, AnUnplayableSoundIsNamedOnceAndPlaysNothing)
+{
+    for (const uint32_t entry : {kAt48000, kSixChannels, kTwentyFourBits})
+    {
+        const std::u16string name = u"sound" + std::u16string(1, static_cast<char16_t>(u'0' + entry)) + u".wav";
+        SCOPED_TRACE(VorneTest::ToUtf8(name));
+        VorneTest::ExpectBox(u"V_Sound Error", name + u"\ncannot be played", IDOK);
+        for (int play = 0; play < 3; ++play)
+        {
+            EXPECT_EQ(PlayEffect(entry, true), 0u);
+            Frame(50);
+        }
+        EXPECT_EQ(V_SoundManager::GetNumActiveSounds(), 0u);
+    }
+    // A stereo file has no 3D channel to play in: as a 3D sound it is named too, once.
+    VorneTest::ExpectBox(u"V_Sound Error", u"sound2.wav\ncannot be played", IDOK);
+    for (int play = 0; play < 2; ++play)
+    {
+        V_SoundProperties properties;
+        properties.m_Type = V_SOUND_TYPE_3D;
+        properties.m_Loop = true;
+        EXPECT_EQ(V_SoundEffectManager::PlayEffect(properties, kStereoOneSecond, m_hArchive, 0, -1, 0.0f, false, 0),
+                  0u);
+        Frame(50);
+    }
+    EXPECT_EQ(VorneTest::CountBoxes(u"V_Sound Error"), 4u);
+    // A sound the mixer plays still plays.
+    EXPECT_NE(PlayEffect(kMonoOneSecond, false), 0u);
 }
 
 TEST(V_SoundEffect, PathOfNoPointsIsNoPath)

@@ -180,6 +180,10 @@ TEST(V_SoundFile, DetectionSetsTheTypeFromTheFile)
         {WaveFileWriter::Build(
              {AdpcmFormat(1, 22050), WaveFileWriter::FactChunk(10), WaveFileWriter::DataChunk(Bytes(256))}),
          V_SOUND_TYPE_CHANNELS_MONO | V_SOUND_TYPE_22050 | V_SOUND_TYPE_16_BIT},
+        // What the mixer has no channels for leaves its group unset, without a report: the type is incomplete.
+        {SoundFixtures::PcmWave(2, 48000, 16, 64), V_SOUND_TYPE_CHANNELS_STEREO | V_SOUND_TYPE_16_BIT},
+        {SoundFixtures::PcmWave(6, 44100, 16, 96), V_SOUND_TYPE_44100 | V_SOUND_TYPE_16_BIT},
+        {SoundFixtures::PcmWave(1, 44100, 24, 60), V_SOUND_TYPE_CHANNELS_MONO | V_SOUND_TYPE_44100},
     };
     for (const Case& c : cases)
     {

@@ -54,7 +54,8 @@ float V_Trig::Interpolate(const float* table, float radians, int32_t lastUnwrapp
     if (!(tenths > -2147483646.0f && tenths < 2147483646.0f))
     {
         V_Assert::RaiseAndBreak(u"longValue > -V_MAX_LONG && longValue < V_MAX_LONG", u"V_Trig", assertLine, u"");
-        tenths = std::isnan(tenths) ? 0.0f : std::fmod(tenths, static_cast<float>(V_TRIG_TENTHS_PER_TURN));
+        // An infinity has no remainder either (fmod gives NaN): like NaN it reads the first entry.
+        tenths = std::isfinite(tenths) ? std::fmod(tenths, static_cast<float>(V_TRIG_TENTHS_PER_TURN)) : 0.0f;
     }
     int32_t index = static_cast<int32_t>(tenths);
     float fraction = tenths - static_cast<float>(index);

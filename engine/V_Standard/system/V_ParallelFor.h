@@ -6,6 +6,7 @@
 #include "V_Standard/system/V_ThreadPool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 
 // The threads worth waking for work of so many units when each thread should have at least minUnitsPerThread:
@@ -16,8 +17,18 @@ inline uint32_t V_ParallelThreadsFor(uint64_t units, uint64_t minUnitsPerThread,
     return static_cast<uint32_t>(std::clamp<uint64_t>(units / std::max<uint64_t>(minUnitsPerThread, 1), 1, maxThreads));
 }
 
+// The most threads any V_ParallelFor of the process uses, the caller's among them (0: no limit). A fuzz target sets
+// 1: its inputs are small, and all of an input's work then runs on the thread the fuzzer measures.
+inline std::atomic<uint32_t>& V_ParallelForThreadLimit()
+{
+    static std::atomic<uint32_t> s_Limit{0};
+    return s_Limit;
+}
+
 template <typename Work> void V_ParallelFor(uint32_t count, const Work& work, uint32_t maxThreads = 4)
 {
+    if (const uint32_t limit = V_ParallelForThreadLimit().load(std::memory_order_relaxed); limit > 0)
+        maxThreads = std::min(maxThreads, limit);
     const uint32_t threads = std::min({maxThreads, count, count > 1 && maxThreads > 1 ? V_UsableProcessorCount() : 1u});
     if (threads <= 1)
     {

@@ -56,4 +56,11 @@ TEST(V_ParallelFor, HeldToOneProcessorTheCallerDoesAllTheWork)
     EXPECT_EQ(V_UsableProcessorCount(), static_cast<uint32_t>(CPU_COUNT(&before)));
     ThreadsThatRan(64, done);
     EXPECT_EQ(done, std::vector<int>(64, 1));
+
+    // A process that limits its loops to one thread (a fuzz target) does the work on the caller's alone.
+    V_ParallelForThreadLimit() = 1;
+    const std::set<std::thread::id> limited = ThreadsThatRan(64, done);
+    V_ParallelForThreadLimit() = 0;
+    EXPECT_EQ(limited, std::set<std::thread::id>{std::this_thread::get_id()});
+    EXPECT_EQ(done, std::vector<int>(64, 1));
 }

@@ -88,6 +88,12 @@ TEST(V_Trig, AngleBeyondTheIntegerRangeIsReportedAndStillAnswers)
     EXPECT_LE(std::fabs(sine), 1.0f);
     ExpectAssertion(u"longValue > -V_MAX_LONG && longValue < V_MAX_LONG");
     EXPECT_TRUE(std::isfinite(V_Trig::Cos(std::numeric_limits<float>::quiet_NaN())));
+    // An infinity has no remainder to reduce to: it answers as NaN does, without converting NaN to an index.
+    for (const float infinity : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()})
+    {
+        ExpectAssertion(u"longValue > -V_MAX_LONG && longValue < V_MAX_LONG");
+        EXPECT_TRUE(std::isfinite(V_Trig::Sin(infinity)));
+    }
 }
 
 TEST(V_Trig, SmoothStepFollowsTheQuinticCurve)

@@ -473,6 +473,26 @@ TEST_F(V_TerrainBuffers, DynamicCoordinatesOfVisibleLeaves)
     EXPECT_FLOAT_EQ(FloatAt(coordinates, vertex * 24 + 12), 59.0f / 64.0f);
 }
 
+// A coordinate at the end of its set's table (a damaged level's) puts the leaf's further columns past the table: they
+// take its last entry, without a report.
+TEST_F(V_TerrainBuffers, DynamicCoordinatesPastTheEndOfTheirTableTakeItsLastEntry)
+{
+    V_Terrain* pTerrain = CreateTerrain();
+    ASSERT_NE(pTerrain, nullptr);
+    StreamSetsEightToTen(*pTerrain);
+    pTerrain->SetTextureCoordinateU(9, 34, 4, 1.0f);
+    pTerrain->UpdateTextureCoordinateLookups();
+    pTerrain->UpdateVisibility(TerrainTest::BoxFrustum(-1000, -1000, 1000, 1000));
+    V_TerrainSubQuadTree* pSub = pTerrain->GetSubQuadTree(1, 0);
+    pSub->UpdateDynamicTextureCoordinates();
+
+    const V_TerrainSubQuadTreeLeafNode* pLeaf = pSub->GetLeafNode(pSub->GetLeafNodeIndex(2, 4));
+    EXPECT_EQ(pLeaf->m_BaseLookupU[0][1], 64);
+    const std::vector<uint8_t> coordinates = Contents(pTerrain->GetDynamicTextureCoordinateBuffer(0));
+    for (size_t column = 0; column < 3; ++column)
+        EXPECT_FLOAT_EQ(FloatAt(coordinates, (size_t(pLeaf->m_FirstVertex) + column) * 24 + 8), 1.0f) << column;
+}
+
 TEST_F(V_TerrainBuffers, LayoutsTheTreesCannotHoldAreRefused)
 {
     struct Case

@@ -208,6 +208,20 @@ TEST_F(WaterFixture, EveryChannelTakesItsOwnCoordinateSetOfTheVertexLayout)
     WaterTest::FillParams(params, 32, 32, {2, 2, 2, 2, 2, 2, 2, 2, 2});
     VorneTest::ExpectAssertion(u"m_NumTextureChannels <= V_WATER_MAX_TEXTURE_CHANNELS");
     EXPECT_FALSE(water.Init(params)) << "nine channels do not fit eight coordinate sets";
+
+    // A channel's texture spans no more tiles than a water may have: its vertex count, sized from them, would wrap
+    // (2^31 tiles a side made 4 vertices of 2^62 and wrote past them).
+    for (const uint32_t tiles : {V_TERRAIN_MAX_TILES + 1, 0x7FFFFFFFu, 0xFFFFFFFEu})
+    {
+        WaterTest::FillParams(params, 32, 32, {2});
+        params.SetTextureChannelTilesPerTexture(0, tiles, 8);
+        EXPECT_FALSE(water.Init(params)) << tiles;
+        params.SetTextureChannelTilesPerTexture(0, 8, tiles);
+        EXPECT_FALSE(water.Init(params)) << tiles;
+    }
+    WaterTest::FillParams(params, 32, 32, {2});
+    params.SetTextureChannelTilesPerTexture(0, V_TERRAIN_MAX_TILES, 1);
+    EXPECT_TRUE(water.Init(params));
 }
 
 TEST_F(WaterFixture, ARecordSavesLoadsAndSavesAgainBitForBit)

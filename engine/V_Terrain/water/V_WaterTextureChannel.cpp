@@ -89,8 +89,9 @@ bool V_WaterTextureChannel::Size(uint32_t numTilesAcross, uint32_t numTilesDeep)
 {
     V_ASSERT(numTilesAcross > 0);
     V_ASSERT(numTilesDeep > 0);
-    if (numTilesAcross == 0 || numTilesDeep == 0 || numTilesAcross >= V_MAX_ULONG || numTilesDeep >= V_MAX_ULONG ||
-        !m_pWater)
+    // A texture spans at most as many tiles as a water may have: its vertex count is sized from them.
+    if (numTilesAcross == 0 || numTilesDeep == 0 || numTilesAcross > V_TERRAIN_MAX_TILES ||
+        numTilesDeep > V_TERRAIN_MAX_TILES || !m_pWater)
         return false;
     m_NumTilesAcrossPerTexture = numTilesAcross;
     m_NumTilesDeepPerTexture = numTilesDeep;

@@ -1,7 +1,7 @@
 // Builds a model from arbitrary skeleton, mesh and weight files, from memory, with a tree of attached models of the
 // same files, on a headless device started once. The input is
-//   byte 0      attachments per level (its remainder of 9),
-//   byte 1      levels below the model (its remainder of 5),
+//   byte 0      attachments per level (its remainder of 3),
+//   byte 1      levels below the model (its remainder of 4),
 //   bytes 2-5   the sizes of the skeleton and mesh files (two 16-bit numbers),
 //   the rest    the skeleton file, the mesh file, and the weight file in what is left.
 // No input may crash, read out of range, raise a report or ask for a gigabyte: a model that builds is updated and
@@ -24,8 +24,11 @@
 namespace
 {
 constexpr uint32_t kHeaderSize = 6;
-constexpr uint32_t kMostAttachments = 8;
-constexpr uint32_t kMostLevels = 4;
+// Trees of up to three levels below the model and two attachments a level (15 models): every level and sibling is
+// reached, where the up to 4,681 models of eight a level on four levels only built the same files again (the tree
+// limit has its unit test).
+constexpr uint32_t kMostAttachments = 2;
+constexpr uint32_t kMostLevels = 3;
 
 V_ModelManager& Manager()
 {

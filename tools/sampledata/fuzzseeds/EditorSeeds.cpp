@@ -1,16 +1,25 @@
 // Seeds of the editor's fuzz targets: settings files with every section the editor reads (one as the editor writes
-// it, one as a user may have edited it), the rows of every
-// sample database table behind the table loaders' selector byte, and a side file of each kind, with a record of
-// every field and without records, behind the side-file reader's, and a level's string table with its unit
-// movement paths, and a tile-set file of each version.
+// it, one as a user may have edited it), the rows of every sample database table behind the table loaders' selector
+// byte, a side file of each kind, with a record of every field and without records, behind the side-file reader's and
+// the document import's, levels for the document's open, a level's string table with its unit movement paths, and
+// a tile-set file of each version.
 #include "FuzzSeedSet.h"
 
+#include "SampleDataGenerator.h"
+#include "SampleEditorLevel.h"
 #include "SampleEditorTables.h"
 #include "editor/document/MedSideFile.h"
 #include "sampledata/TableRowsCodec.h"
 #include "sampledata/TileSetFileWriter.h"
 #include "sampledata/level/SampleLevel.h"
 
+#include "win32/Win32Path.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
 
 namespace
@@ -29,6 +38,25 @@ std::vector<uint8_t> SideFile(MedSideFileKind kind, const Level& level)
     if (!file.OpenMemoryForWrite(u"side.bin") || !MedSideFile::Write(file, kind, level) || !file.GetSize64(size))
         return {};
     bytes.insert(bytes.end(), file.GetMemoryData(), file.GetMemoryData() + size);
+    return bytes;
+}
+
+// The data set's sample level (two layers of ground and records of every kind, naming the data set's rows), as the
+// data set's writer makes it, in a folder of its own; empty when it could not be written.
+std::vector<uint8_t> DataSetLevel()
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("fuzzseeds-data-" + std::to_string(std::random_device()()) + "-" +
+                                          std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::vector<uint8_t> bytes;
+    const std::u16string root = Win32FromNativePath(folder.string());
+    if (SampleDataGenerator::Write(root) && SampleDataGenerator::WriteSampleLevel(root))
+    {
+        std::ifstream in(Win32ToNativePath(root + u"\\" + SampleEditorLevel::kPath), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
     return bytes;
 }
 
@@ -92,10 +120,18 @@ void AddEditorSeeds(FuzzSeedSet& seeds)
     const Level empty;
     for (uint32_t kind = 0; kind < SIDE_FILE_KINDS; ++kind)
     {
-        seeds.Add("fuzz_side_files", SideFile(static_cast<MedSideFileKind>(kind), full));
-        if (kind != SIDE_FILE_CAMERA_BOUNDARIES)
-            seeds.Add("fuzz_side_files", SideFile(static_cast<MedSideFileKind>(kind), empty));
+        // The side-file reader's target and the document's import of side files read the same inputs.
+        for (const char* target : {"fuzz_side_files", "fuzz_document_side_files"})
+        {
+            seeds.Add(target, SideFile(static_cast<MedSideFileKind>(kind), full));
+            if (kind != SIDE_FILE_CAMERA_BOUNDARIES)
+                seeds.Add(target, SideFile(static_cast<MedSideFileKind>(kind), empty));
+        }
     }
+
+    // The document's open: a level of every record kind without ground, and the data set's level with its ground.
+    seeds.Add("fuzz_document_level", SampleLevel::SaveToBytes(full));
+    seeds.Add("fuzz_document_level", DataSetLevel());
 
     seeds.Add("fuzz_level_unit_paths", UnitPaths(full));
     // A path whose velocity curve runs fast, then slow.

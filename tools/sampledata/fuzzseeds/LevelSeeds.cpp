@@ -20,7 +20,7 @@ namespace
 {
 // The path-data section of a level over the 16 x 16 grids the path-data target reads into, with the sample
 // categories (or the first count of them), roadblocks, forbidden tiles and built regions, behind the target's
-// selector byte (odd: the regions are rebuilt before the section is written again).
+// selector byte (1: the regions are rebuilt before the section is written again).
 std::vector<uint8_t> PathDataSection(uint32_t count, uint8_t selector)
 {
     V_Terrain grids[MAX_TERRAIN_LEVELS_PER_MAP];
@@ -77,11 +77,19 @@ void AddLevelTerrainSeeds(FuzzSeedSet& seeds)
     if (V_TerrainManager::Init(MAX_TERRAIN_LEVELS_PER_MAP, V_TerrainArchives()) && V_HyperTerrain2Manager::Init() &&
         V_WaterManager::Init(8, V_WaterArchives(), nullptr, nullptr))
     {
-        for (const float tiles : {32.0f, 96.0f})
+        // One sub-quad-tree, and three by three of them: small grids, since every input of a level with ground
+        // explodes and builds its whole vertex blocks.
+        const struct
+        {
+            float tiles;
+            uint32_t tilesPerSubQuadTree;
+        } grounds[] = {{16.0f, 16}, {24.0f, 8}};
+        for (const auto& ground : grounds)
         {
             Level level;
             SampleLevel::Fill(level);
-            if (!SampleLevel::AddTerrainLayers(level, MAX_TERRAIN_LEVELS_PER_MAP, tiles, tiles))
+            if (!SampleLevel::AddTerrainLayers(level, MAX_TERRAIN_LEVELS_PER_MAP, ground.tiles, ground.tiles,
+                                               ground.tilesPerSubQuadTree))
                 continue;
             SampleLevel::AddPathData(level);
             TerrainObjectStruct& top = level.m_TerrainObjects[V_TERRAIN_LAYER_TOP];

@@ -127,8 +127,8 @@ void AddModelSeeds(FuzzSeedSet& seeds)
         seeds.Add(state, out.TakeBytes());
     }
 
-    // The column alone, the column with two of itself attached on two levels, the static box without weights, and a
-    // tree of eight attachments on four levels (4,681 models) that the tree limit refuses.
+    // The column alone, the column with two of itself attached on two levels, the static box without weights, and the
+    // largest tree the target builds, two attachments on three levels (15 models; the tree limit has its unit test).
     const std::string build = "fuzz_model_build";
     const std::vector<uint8_t> skeleton = SampleModels::ColumnSkeleton();
     const std::vector<uint8_t> column = SampleModels::SkinnedColumnMesh();
@@ -136,5 +136,5 @@ void AddModelSeeds(FuzzSeedSet& seeds)
     seeds.Add(build, ModelBuild(0, 0, skeleton, column, weights));
     seeds.Add(build, ModelBuild(2, 2, skeleton, column, weights));
     seeds.Add(build, ModelBuild(1, 0, skeleton, SampleModels::StaticBoxMesh(), {}));
-    seeds.Add(build, ModelBuild(8, 4, skeleton, column, weights));
+    seeds.Add(build, ModelBuild(2, 3, skeleton, column, weights));
 }

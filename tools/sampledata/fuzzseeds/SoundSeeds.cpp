@@ -1,4 +1,5 @@
-// Seeds of the sound system's fuzz targets: WAVE files of PCM and Microsoft ADPCM, and sound event data.
+// Seeds of the sound system's fuzz targets: WAVE files of PCM (of types the mixer plays and not) and Microsoft ADPCM,
+// and sound event data.
 #include "FuzzSeedSet.h"
 
 #include "V_Sound/V_SoundEventData.h"
@@ -57,6 +58,10 @@ void AddSoundSeeds(FuzzSeedSet& seeds)
     seeds.Add("fuzz_sound_file", PcmWave(2, 22050, 8));
     seeds.Add("fuzz_sound_file", AdpcmWave(1));
     seeds.Add("fuzz_sound_file", AdpcmWave(2));
+    // Files the mixer has no channels for: detection tells their type incomplete, without a report.
+    seeds.Add("fuzz_sound_file", PcmWave(1, 48000, 16));
+    seeds.Add("fuzz_sound_file", PcmWave(6, 44100, 16));
+    seeds.Add("fuzz_sound_file", PcmWave(2, 44100, 24));
     seeds.Add("fuzz_sound_event_data", EventData(0, false));
     seeds.Add("fuzz_sound_event_data", EventData(2, false));
     seeds.Add("fuzz_sound_event_data", EventData(3, true));

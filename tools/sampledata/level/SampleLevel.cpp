@@ -508,7 +508,7 @@ void Fill(Level& level)
     FillDungeonsTrapsSpawns(c, level);
 }
 
-bool AddTerrainLayers(Level& level, uint32_t numLayers, float width, float depth)
+bool AddTerrainLayers(Level& level, uint32_t numLayers, float width, float depth, uint32_t tilesPerSubQuadTree)
 {
     for (uint32_t layer = 0; layer < numLayers && layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
     {
@@ -522,7 +522,7 @@ bool AddTerrainLayers(Level& level, uint32_t numLayers, float width, float depth
         params.SetNumTextureCoordinateSets(1);
         params.SetNumTextureCoordinates(0, 2);
         params.SetTextureCoordinateSetTiles(0, 2, 2);
-        params.SetNumTilesPerSubQuadTree(32, 32);
+        params.SetNumTilesPerSubQuadTree(tilesPerSubQuadTree, tilesPerSubQuadTree);
         params.SetNumTilesPerTerrainComposition(2, 2);
         params.m_MaxTilesAcrossPerLeafNode = params.m_MaxTilesDeepPerLeafNode = 2;
         params.m_NumActiveTextureCoordinateSets = 1;

@@ -14,9 +14,9 @@ namespace SampleLevel
 // Fills the header, both environments and day cycles, the string table and its buffer, and every storage array.
 void Fill(Level& level);
 // Gives each of the first numLayers layers a terrain of width × depth tiles of one world unit, with heights,
-// colours, flags and a terrain value that vary, as a map's ground does. Needs a started rasterizer and terrain
-// manager; false when a terrain cannot be made.
-bool AddTerrainLayers(Level& level, uint32_t numLayers, float width, float depth);
+// colours, flags and a terrain value that vary, as a map's ground does, in sub-quad-trees of the given tiles a side.
+// Needs a started rasterizer and terrain manager; false when a terrain cannot be made.
+bool AddTerrainLayers(Level& level, uint32_t numLayers, float width, float depth, uint32_t tilesPerSubQuadTree = 32);
 // Three pathing categories (two with regions, one of them with a size limit) and a disabled fourth, created on
 // every layer of the level: after AddTerrainLayers their maps cover the terrain's tiles.
 std::vector<PathingCategory> PathingCategories();
