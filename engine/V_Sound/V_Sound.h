@@ -5,6 +5,7 @@
 
 #include "V_Sound/V_SoundTypes.h"
 #include "V_Standard/math/V_Vector.h"
+#include "V_Standard/text/V_String.h"
 #include "win32/Win32Types.h"
 
 #include <cstdint>

@@ -23,6 +23,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 extern char** environ;
@@ -518,8 +519,15 @@ void AfxTimer::Start(int milliseconds)
             static_cast<AfxTimer*>(timer)->Notify();
             // The toolkit starts an idle pass only after its own events; what the tick changed (a panel's
             // command states) would otherwise wait for the next mouse move, where Windows runs one after every
-            // timer message.
-            wxWakeUpIdle();
+            // timer message. A pass every quarter second is soon enough to see: one per tick of every 100 Hz timer
+            // would keep an idle editor busy.
+            static std::chrono::steady_clock::time_point s_LastWake;
+            const auto now = std::chrono::steady_clock::now();
+            if (now - s_LastWake >= std::chrono::milliseconds(250))
+            {
+                s_LastWake = now;
+                wxWakeUpIdle();
+            }
             return G_SOURCE_CONTINUE;
         },
         this, nullptr);
