@@ -293,18 +293,22 @@ function(vorne_write_fuzz_manifest)
 endfunction()
 
 # The warnings build (VORNE_SYNTAX_ONLY) runs g++ over the tree for two checks, and its warnings: every file of the
-# libraries and programs on its own, so that a file that compiles only beside the others of its unity batch fails
-# there; and all of a target's files, the test programs' too, in one unit, so that two files' file-local names (or a
-# using-directive that makes another file's name ambiguous) clash whichever batches the unity builds make. It
-# generates no code: the headers take nearly all of a file's time, so every file is only parsed (-fsyntax-only),
-# nothing is archived or linked, and the standard headers most files read (with the test framework and the window
-# layer's toolkit) are precompiled once; a file that forgets one of those is not caught, one that forgets a header
-# of the project is. The warnings g++ gives only while generating code (a missing return, an unused static
-# function) come from the clang build, where they are errors too.
+# libraries, programs and test programs on its own, so that a file that compiles only beside the others of its unity
+# batch (a missing include, a using-declaration or helper of an earlier file) fails there; and all of a target's
+# files, the test programs' too, in one unit, so that two files' file-local names (or a using-directive that makes
+# another file's name ambiguous) clash whichever batches the unity builds make. It generates no code: the headers take
+# nearly all of a file's time, so every file is only parsed (-fsyntax-only), nothing is archived or linked, and the
+# standard headers most files read (with the test framework and the window layer's toolkit) are precompiled once; a
+# file that forgets one of those is not caught, one that forgets a header of the project is. The warnings g++ gives
+# only while generating code (a missing return, an unused static function) come from the clang build, where they are
+# errors too.
 # The standard headers most files read. A larger header (with <filesystem>, <fstream>, <map>, <set>, <mutex>) took
 # longer to load into every file than it saved the files that read them.
 set(VORNE_SYNTAX_PCH <algorithm> <array> <bit> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <functional>
     <iterator> <limits> <memory> <string> <utility> <vector>)
+# Those a test file reads more often than a library file (the tests' files and folders, their threads and clocks):
+# with them the test files, each parsed on its own, took about 8 % less.
+set(VORNE_SYNTAX_TEST_PCH <chrono> <filesystem> <fstream> <random> <thread>)
 if(VORNE_SYNTAX_ONLY)
   foreach(lang C CXX)
     # The empty object stands for the check having passed, so an unchanged file is not parsed again.
@@ -375,7 +379,7 @@ function(vorne_syntax_only_targets)
   endif()
   vorne_syntax_pch(vorne_syntax_pch ${VORNE_SYNTAX_PCH})
   if(VORNE_TESTS)
-    vorne_syntax_pch(vorne_syntax_test_pch ${VORNE_SYNTAX_PCH} <gtest/gtest.h>)
+    vorne_syntax_pch(vorne_syntax_test_pch ${VORNE_SYNTAX_PCH} ${VORNE_SYNTAX_TEST_PCH} <gtest/gtest.h>)
     target_link_libraries(vorne_syntax_test_pch PRIVATE GTest::gtest)
     set_target_properties(vorne_syntax_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
     target_compile_options(vorne_syntax_test_pch PRIVATE -fPIE)
@@ -414,12 +418,6 @@ function(vorne_syntax_only_targets)
       # The test framework's assertions end in an if-else guarded against a dangling else; g++ still warns when one
       # is the body of an unbraced if.
       target_compile_options(${t} PRIVATE -Wno-dangling-else)
-      # A test file on its own costs three times a library file (the test framework's templates): the build parses
-      # a test program's files together only; `--target <program>` checks each of them alone. A program of one file
-      # has no unit of its files together, and is parsed as it is.
-      if(TARGET ${t}_together)
-        set_property(TARGET ${t} PROPERTY EXCLUDE_FROM_ALL ON)
-      endif()
     endif()
     if(own_pch AND test_program)
       target_precompile_headers(${t} PRIVATE ${VORNE_SYNTAX_PCH} <gtest/gtest.h> ${own_pch})

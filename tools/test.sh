@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # Builds and runs every test. One clang build carries AddressSanitizer and UndefinedBehaviorSanitizer for the
-# libraries, the unit tests and the fuzz targets together; a g++ build checks g++'s warnings, parsing every file of
-# the libraries and programs on its own and every target's files, the tests' too, together (no code). Every fuzz
-# target then runs from its seed corpus, in parallel, within one fuzzing budget; the unit tests run last, so their
-# summary and the time of each stage close the output. The g++ build runs beside the fuzz targets and the unit tests
-# at the lowest priority: the tests wait on windows, timers and the display for much of their time, and the
-# compiler takes only what they leave.
+# libraries, the unit tests and the fuzz targets together; a g++ build checks g++'s warnings, parsing every file, the
+# tests' too, on its own and every target's files together (no code). Every fuzz target then runs from its seed
+# corpus, in parallel, within one fuzzing budget; the unit tests run last, so their summary and the time of each stage
+# close the output. The g++ build runs beside the fuzz targets and the unit tests at the lowest priority: the tests
+# wait on windows, timers and the display for much of their time, and the compiler takes only what they leave.
 #
 # FUZZ_BUDGET  wall-clock seconds of the fuzz stage, shared by all targets (default 112)
 # FUZZ_FLOOR   the least any one target runs, in seconds (default 5)
