@@ -505,6 +505,39 @@ AfxTimer::~AfxTimer()
         g_source_remove(m_Source);
 }
 
+namespace
+{
+std::chrono::steady_clock::time_point s_LastIdleWake;
+guint s_DeferredIdleWake = 0;
+
+// The toolkit starts an idle pass only after its own events; what a timer's tick changed (a panel's command states)
+// would otherwise wait for the next mouse move, where Windows runs one after every timer message. A pass a quarter
+// second after the tick is soon enough to see; one per tick of every 100 Hz timer would keep an idle editor busy.
+void WakeIdleAfterTick()
+{
+    constexpr auto kSpacing = std::chrono::milliseconds(250);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - s_LastIdleWake >= kSpacing)
+    {
+        s_LastIdleWake = now;
+        wxWakeUpIdle();
+        return;
+    }
+    if (s_DeferredIdleWake != 0)
+        return;
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(s_LastIdleWake + kSpacing - now);
+    s_DeferredIdleWake = g_timeout_add(static_cast<guint>(std::max<int64_t>(wait.count(), 1)),
+                                       [](gpointer) -> gboolean
+                                       {
+                                           s_DeferredIdleWake = 0;
+                                           s_LastIdleWake = std::chrono::steady_clock::now();
+                                           wxWakeUpIdle();
+                                           return G_SOURCE_REMOVE;
+                                       },
+                                       nullptr);
+}
+} // namespace
+
 void AfxTimer::Start(int milliseconds)
 {
     // The toolkit's idle work runs at G_PRIORITY_LOW; its timers would run before any paint.
@@ -517,17 +550,7 @@ void AfxTimer::Start(int milliseconds)
         {
             // The handler may kill its own timer: nothing of it is touched after.
             static_cast<AfxTimer*>(timer)->Notify();
-            // The toolkit starts an idle pass only after its own events; what the tick changed (a panel's
-            // command states) would otherwise wait for the next mouse move, where Windows runs one after every
-            // timer message. A pass every quarter second is soon enough to see: one per tick of every 100 Hz timer
-            // would keep an idle editor busy.
-            static std::chrono::steady_clock::time_point s_LastWake;
-            const auto now = std::chrono::steady_clock::now();
-            if (now - s_LastWake >= std::chrono::milliseconds(250))
-            {
-                s_LastWake = now;
-                wxWakeUpIdle();
-            }
+            WakeIdleAfterTick();
             return G_SOURCE_CONTINUE;
         },
         this, nullptr);
