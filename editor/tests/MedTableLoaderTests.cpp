@@ -3,6 +3,7 @@
 #include "editor/database/MedTableLoader.h"
 
 #include "ScriptedMessageBoxes.h"
+#include "StringText.h"
 
 #include <gtest/gtest.h>
 
@@ -413,7 +414,7 @@ TEST(MedTableLoader, RowIDsAtTheBoundAreRefusedByTheDatabaseAndTheLargestBelowIt
         EXPECT_EQ(db.m_NumEditorClanDatas, MED_MAX_TABLE_ROWS);
         EXPECT_TRUE(db.m_pEditorClanData[16999].m_IsValidEntry);
         EXPECT_TRUE(db.m_pEditorClanData[c.largestID].m_IsValidEntry);
-        EXPECT_EQ(Text(db.m_pEditorClanData[c.largestID].m_EnumName), u"CLAN_FAR");
+        EXPECT_EQ(VorneTest::Text(db.m_pEditorClanData[c.largestID].m_EnumName), u"CLAN_FAR");
         db.FreeTables();
         V_ToolResource::Shutdown();
     }
