@@ -160,6 +160,20 @@ protected:
                                    std::filesystem::copy_options::overwrite_existing);
     }
 
+    // File > Open of the sample level written by WriteSampleLevel, with the file dialog answered.
+    void OpenSampleLevel()
+    {
+        AfxSetFileDialogAnswer(
+            [&](const AfxFileDialogRequest&, std::string& nativePath)
+            {
+                nativePath = m_Data.Native() + "/Sample.hvm";
+                return true;
+            });
+        g_pMainFrame->SendMessage(WM_COMMAND, ID_FILE_OPEN);
+        AfxSetFileDialogAnswer({});
+        MfcTest::Pump();
+    }
+
     // Closes the frame as its close box does.
     void CloseEditor()
     {

@@ -554,15 +554,11 @@ TEST_F(EditorShellTest, TheFrameLoopStandsStillWhileAnAssertionBoxIsUp)
 
 // A modal dialog (a colour chooser, say) may lie over the 3D view: while it is up the frame loop neither makes the
 // view active nor polls its input, so a click in the dialog paints nothing on the ground behind it.
-TEST_F(EditorShellTest, TheViewTakesNoInputWhileAModalDialogIsUp)
+TEST_F(EditorNewLevelTest, TheViewTakesNoInputWhileAModalDialogIsUp)
 {
-    ASSERT_TRUE(StartEditor());
-    StopFrameLoop();
-    NewLevelAnswer answer;
-    CMedDoc* pDoc = MakeNewLevel(answer);
-    ASSERT_TRUE(pDoc->m_IsLevelLoaded);
+    CMedDoc* pDoc = StartOnLevel();
+    ASSERT_NE(pDoc, nullptr);
     CRasterView* pView = pDoc->m_pRasterView;
-    ASSERT_NE(pView, nullptr);
     pDoc->m_EditMode = EDITMODE_TERRAIN;
     pDoc->m_TerrainTool = TERRAINTOOL_RAISE;
     const size_t steps = pDoc->m_History.GetSize();
@@ -611,15 +607,11 @@ TEST_F(EditorShellTest, TheViewTakesNoInputWhileAModalDialogIsUp)
 // A panel's colour swatch opens its chooser as the button goes down; the release, and the click on the chooser's
 // Select, go to the chooser's own widgets. Once it is gone the view under the pointer must not take the press it
 // never saw released for a click of its own: in the Lights mode that placed a light where Select was.
-TEST_F(EditorShellTest, ThePressThatOpenedAModalDialogIsNoClickInTheViewAfterIt)
+TEST_F(EditorNewLevelTest, ThePressThatOpenedAModalDialogIsNoClickInTheViewAfterIt)
 {
-    ASSERT_TRUE(StartEditor());
-    StopFrameLoop();
-    NewLevelAnswer answer;
-    CMedDoc* pDoc = MakeNewLevel(answer);
-    ASSERT_TRUE(pDoc->m_IsLevelLoaded);
+    CMedDoc* pDoc = StartOnLevel();
+    ASSERT_NE(pDoc, nullptr);
     CRasterView* pView = pDoc->m_pRasterView;
-    ASSERT_NE(pView, nullptr);
     g_pMainFrame->SendMessage(WM_COMMAND, ID_EDIT_LIGHTING);
     pDoc->m_PlaceSelectMode = 1;
     // The designer worked in the view; the swatch is no control that takes the focus from it.
@@ -653,17 +645,13 @@ TEST_F(EditorShellTest, ThePressThatOpenedAModalDialogIsNoClickInTheViewAfterIt)
 
 // The menus' keys act wherever the focus is (the 3D view, a panel's button after a click on it) but in a text
 // field, which keeps its letters and Home.
-TEST_F(EditorShellTest, AcceleratorsActWhereverTheFocusIsButInATextField)
+TEST_F(EditorNewLevelTest, AcceleratorsActWhereverTheFocusIsButInATextField)
 {
-    ASSERT_TRUE(StartEditor());
     // A simulated key first waits for an empty event queue, which a view drawing on its timer never leaves: the
     // key table needs no frame loop.
-    StopFrameLoop();
-    NewLevelAnswer answer;
-    CMedDoc* pDoc = MakeNewLevel(answer);
-    ASSERT_TRUE(pDoc->m_IsLevelLoaded);
+    CMedDoc* pDoc = StartOnLevel();
+    ASSERT_NE(pDoc, nullptr);
     CRasterView* pView = pDoc->m_pRasterView;
-    ASSERT_NE(pView, nullptr);
     const V_Vector up(0.0f, 0.0f, 1.0f);
     const auto target = [pView]
     {
@@ -727,15 +715,11 @@ TEST_F(EditorShellTest, AcceleratorsActWhereverTheFocusIsButInATextField)
 
 // Keys held with the 3D view focused move its camera on the input timer's ticks, as the keys press on the display:
 // Up slides it, + draws it in and - out. While a menu is open the keys are the menu's.
-TEST_F(EditorShellTest, HeldKeysMoveTheCameraOfTheFocusedViewButNotWhileAMenuIsOpen)
+TEST_F(EditorNewLevelTest, HeldKeysMoveTheCameraOfTheFocusedViewButNotWhileAMenuIsOpen)
 {
-    ASSERT_TRUE(StartEditor());
-    StopFrameLoop();
-    NewLevelAnswer answer;
-    CMedDoc* pDoc = MakeNewLevel(answer);
-    ASSERT_TRUE(pDoc->m_IsLevelLoaded);
+    CMedDoc* pDoc = StartOnLevel();
+    ASSERT_NE(pDoc, nullptr);
     CRasterView* pView = pDoc->m_pRasterView;
-    ASSERT_NE(pView, nullptr);
     pView->SetFocus();
     Pump();
     ASSERT_EQ(CWnd::GetFocus(), pView);
@@ -833,14 +817,7 @@ TEST_F(EditorShellTest, AnOpenedLevelShowsFromTheGameCameraAboveItsCentre)
         else
         {
             ASSERT_TRUE(StartEditor());
-            AfxSetFileDialogAnswer(
-                [&](const AfxFileDialogRequest&, std::string& nativePath)
-                {
-                    nativePath = m_Data.Native() + "/Sample.hvm";
-                    return true;
-                });
-            g_pMainFrame->SendMessage(WM_COMMAND, ID_FILE_OPEN);
-            AfxSetFileDialogAnswer({});
+            OpenSampleLevel();
             Pump(10);
         }
         CMedDoc* pDoc = g_pMainFrame->m_pDoc;

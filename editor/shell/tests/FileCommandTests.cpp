@@ -5,7 +5,6 @@
 
 #include "editor/shell/MainFrame.h"
 
-#include "mfc/dialogs/AfxDialogAnswers.h"
 
 #include <filesystem>
 #include <functional>
@@ -16,20 +15,6 @@ namespace
 class FileCommandTest : public EditorShellTest
 {
 protected:
-    // File > Open of the sample level, with the file dialog answered.
-    void OpenSampleLevel()
-    {
-        AfxSetFileDialogAnswer(
-            [&](const AfxFileDialogRequest&, std::string& nativePath)
-            {
-                nativePath = m_Data.Native() + "/Sample.hvm";
-                return true;
-            });
-        g_pMainFrame->SendMessage(WM_COMMAND, ID_FILE_OPEN);
-        AfxSetFileDialogAnswer({});
-        MfcTest::Pump();
-    }
-
     // A new level with a bottom layer, edited on that layer.
     CMedDoc* NewLevelOnItsBottomLayer()
     {
