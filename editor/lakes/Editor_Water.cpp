@@ -847,6 +847,14 @@ void Editor_Water::Animate(uint32_t time)
     if (!pWaterObject)
         return;
     pWaterObject->Update(time);
+    AnimateSurface(time);
+}
+
+void Editor_Water::AnimateSurface(uint32_t time)
+{
+    V_Water* pWaterObject = GetWaterObject();
+    if (!pWaterObject)
+        return;
     if (m_pSurfaceTextureAnimation)
     {
         const uint32_t frame = m_pSurfaceTextureAnimation->GetCurrentFrame();

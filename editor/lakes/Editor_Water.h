@@ -167,6 +167,8 @@ public:
     void PutReflectionSource(const LevelEnvmap& envmap);
     // The per-tick step: waves and ripples, and the surface animation's frame.
     void Animate(uint32_t time);
+    // The tick's part after the water's waves and ripples: the surface animation's frame and the bump coordinates.
+    void AnimateSurface(uint32_t time);
     // The build extent the current water was built over; all zero forces the next Rebuild to build anew.
     void ClearBuildExtent();
     bool HasBuildExtent() const;

@@ -400,7 +400,12 @@ float Editor_WaterManager::GetWaterDepthAt(CMedDoc* pDoc, float x, float y)
 
 namespace
 {
-const LakeDepthSource* s_pAnimatedLakeDepthSource = nullptr;
+float WindSpeedOf(CMedDoc& doc)
+{
+    return doc.m_LevelSystem.GetWindSpeed(doc.m_CurrentTerrainLayer) * kLakeWindScale;
+}
+
+thread_local const LakeDepthSource* s_pAnimatedLakeDepthSource = nullptr;
 } // namespace
 
 void SetAnimatedLakeDepthSource(const LakeDepthSource* pSource)
@@ -434,7 +439,7 @@ bool FindLakeDepthSource(V_Water* pWater, LakeDepthSource& source, bool reportFa
         V_ASSERT(pTerrain);
     if (!pTerrain)
         return false;
-    source = {pWater, pTerrain, pLake->GetWaterHeight(pDoc)};
+    source = {pWater, pTerrain, pLake->GetWaterHeight(pDoc), WindSpeedOf(*pDoc)};
     return true;
 }
 
@@ -448,10 +453,10 @@ float Editor_WaterManager::WaterDepthCallback(V_Water* pWater, float x, float y)
     return pSource ? DepthBelow(pSource->waterHeight, pSource->pTerrain->GetHeightAt(x, y)) : 0.0f;
 }
 
-float Editor_WaterManager::WindCallback(V_Water*)
+float Editor_WaterManager::WindCallback(V_Water* pWater)
 {
+    if (const LakeDepthSource* pSource = s_pAnimatedLakeDepthSource; pSource && pSource->pWater == pWater)
+        return pSource->windSpeed;
     CMedDoc* pDoc = Editor_Placeable::FindActiveDocument();
-    if (!pDoc)
-        return 0.0f;
-    return pDoc->m_LevelSystem.GetWindSpeed(pDoc->m_CurrentTerrainLayer) * kLakeWindScale;
+    return pDoc ? WindSpeedOf(*pDoc) : 0.0f;
 }

@@ -19,10 +19,12 @@
 #include "V_Standard/math/V_Matrix.h"
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
+#include "V_Standard/system/V_ParallelFor.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/water/V_Water.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -34,6 +36,8 @@ constexpr float kLakeOutlineLift = 0.3f;
 constexpr float kLakeOutlineRadius = 0.2f;
 constexpr float kMaxReflectivityFactor = 0.99f;
 constexpr double kFactorScale = 4294967296.0;
+// A lake's tick is short: a thread is woken for a few of them.
+constexpr uint32_t kLakesPerAnimatingThread = 3;
 } // namespace
 
 uint32_t Editor_WaterManager::ReflectivityFactor(float reflectivity)
@@ -159,15 +163,42 @@ void Editor_WaterManager::Animate(CMedDoc* pDoc, uint32_t time)
     V_ASSERT(pDoc);
     if (!pDoc)
         return;
+    // Each lake's waves and ripples touch only its own water: the lakes whose ground and wind were found here are
+    // spread over a few threads. A lake without them animates on this thread, where the callbacks' own lookups
+    // report what is missing.
+    struct LakeTick
+    {
+        Editor_Water* pLake;
+        V_Water* pWater;
+        LakeDepthSource source;
+        bool found;
+    };
+    std::vector<LakeTick> ticks;
     for (auto* hUsed = m_UsedList.GetHeadNode(); hUsed; hUsed = hUsed->next)
     {
         V_Water* pWaterObject = hUsed->element->GetWaterObject();
         if (!pWaterObject || !pWaterObject->IsVisible())
             continue;
-        LakeDepthSource source;
-        SetAnimatedLakeDepthSource(FindLakeDepthSource(pWaterObject, source, false) ? &source : nullptr);
-        hUsed->element->Animate(time);
-        SetAnimatedLakeDepthSource(nullptr);
+        LakeTick& tick = ticks.emplace_back(LakeTick{hUsed->element, pWaterObject, {}, false});
+        tick.found = FindLakeDepthSource(pWaterObject, tick.source, false);
+    }
+    V_ParallelFor(
+        static_cast<uint32_t>(ticks.size()),
+        [&](uint32_t i)
+        {
+            const LakeTick& tick = ticks[i];
+            if (!tick.found)
+                return;
+            SetAnimatedLakeDepthSource(&tick.source);
+            tick.pWater->Update(time);
+            SetAnimatedLakeDepthSource(nullptr);
+        },
+        V_ParallelThreadsFor(ticks.size(), kLakesPerAnimatingThread));
+    for (const LakeTick& tick : ticks)
+    {
+        if (!tick.found)
+            tick.pWater->Update(time);
+        tick.pLake->AnimateSurface(time);
     }
     // A marker table of fewer types has no ripple markers.
     if (pDoc->m_MarkerManager.GetNumMarkerTypes() <= kRippleMarkerType)

@@ -12,6 +12,7 @@
 #include "editor/lakes/Editor_WaterManager.h"
 #include "editor/terrain/Editor_TerrainManager.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -600,6 +601,75 @@ TEST_F(LakeWater, TheEngineWatersDepthIsTheDepthQueryOnLayersRaisedOrLoweredFrom
             EXPECT_FLOAT_EQ(depth, x < 8.0f ? 2.0f : 0.0f) << x;
         }
     }
+    AfxGetApp()->m_pMainWnd = nullptr;
+    frame.SetActiveView(nullptr, FALSE);
+}
+
+// The manager's tick spreads the lakes over threads: each lake still moves exactly as its own tick on this thread
+// moves it, its troughs held off its own ground and its waves driven by the level's wind.
+TEST_F(LakeWater, TheManagersTickMovesEveryLakeAsItsOwnTickDoes)
+{
+    CFrameWnd frame;
+    DocumentView view;
+    view.m_pDocument = &Doc();
+    frame.SetActiveView(&view, FALSE);
+    AfxGetApp()->m_pMainWnd = &frame;
+    // Ground sloping down eastwards and northwards: the lakes' depths differ, and troughs reach the shallow ends.
+    V_Terrain& ground =
+        GiveGround(V_TERRAIN_LAYER_TOP, 32.0f, [](float x, float y) { return -1.2f - 0.05f * x - 0.03f * y; });
+    V_Rasterizer::SetProjectionMatrix(V_ProjectionParameters());
+    V_Rasterizer::SetViewMatrix(V_Vector(16.0f, 16.0f, 60.0f), V_Vector(16.0f, 16.0f, 0.0f),
+                                V_Vector(0.0f, 1.0f, 0.0f));
+    constexpr uint32_t kLakes = 9;
+    // Every lake's heights and normals after a few ticks, each made by the manager or by the lake itself.
+    const auto tick = [&](bool byManager)
+    {
+        std::vector<Editor_Water*> lakes;
+        for (uint32_t i = 0; i < kLakes; ++i)
+        {
+            const uint32_t left = 2 + (i % 3) * 10, bottom = 2 + (i / 3) * 10;
+            Editor_Water& lake = PaintLake(ground, 11 + i, left, left + 5, bottom, bottom + 5);
+            lake.m_WaterLevel = -1.0f;
+            lake.AddWaveFunction();
+            lake.SetWaveAffectedByWind(0, true);
+            lake.SetWaveAffectedByDepth(0, true);
+            lake.SetWaveDirection(0, V_Vector(0.6f, 0.8f, 0.0f));
+            lakes.push_back(&lake);
+        }
+        Manager().RebuildAllLakes();
+        V_WaterManager::UpdateVisibility();
+        for (uint32_t i = 0; i < kLakes; ++i)
+        {
+            V_Water* pWater = lakes[i]->GetWaterObject();
+            EXPECT_TRUE(pWater && pWater->IsVisible());
+            if (pWater)
+                pWater->GetRippleManager().m_Random.Seed(100 + i);
+        }
+        for (uint32_t time : {1000u, 1016u, 1400u})
+        {
+            if (byManager)
+                Manager().Animate(&Doc(), time);
+            else
+                for (Editor_Water* pLake : lakes)
+                    pLake->Animate(time);
+        }
+        std::vector<float> surface;
+        for (Editor_Water* pLake : lakes)
+            if (V_Water* pWater = pLake->GetWaterObject())
+                for (uint32_t v = 0; v < pWater->m_NumVertsAcross * pWater->m_NumVertsDeep; ++v)
+                {
+                    const V_WaterVertex& vertex = *pWater->GetVertex(v);
+                    surface.insert(surface.end(),
+                                   {vertex.m_Height, vertex.m_Normal.x, vertex.m_Normal.y, vertex.m_Normal.z});
+                }
+        Manager().FreeAllLakes();
+        return surface;
+    };
+    const std::vector<float> ownTicks = tick(false);
+    ASSERT_FALSE(ownTicks.empty());
+    // The waves moved the surface, and some troughs were held off the ground.
+    EXPECT_TRUE(std::any_of(ownTicks.begin(), ownTicks.end(), [](float value) { return value < -0.5f; }));
+    EXPECT_EQ(tick(true), ownTicks);
     AfxGetApp()->m_pMainWnd = nullptr;
     frame.SetActiveView(nullptr, FALSE);
 }
