@@ -26,6 +26,14 @@ void StoreAngles(float* angles, float x, float y, float z)
     angles[2] = z;
 }
 
+// The same turn, in degrees, of at most one turn either way: exactly, since fmod rounds nothing. Angles a level file
+// holds can be any float; the engine's sine table reads only angles it can index, and one that is not a number (or
+// infinite) turns nothing.
+float WithinOneTurn(float degrees)
+{
+    return std::isfinite(degrees) ? std::fmod(degrees, 360.0f) : 0.0f;
+}
+
 void LoadAngles(const float* angles, float& x, float& y, float& z)
 {
     x = angles[0];
@@ -128,6 +136,9 @@ void Editor_Placeable::GetRotationAngles(float& x, float& y, float& z) const
 
 V_Quat Editor_Placeable::RotationFromAngles(float x, float y, float z)
 {
+    x = WithinOneTurn(x);
+    y = WithinOneTurn(y);
+    z = WithinOneTurn(z);
     V_Quat rotation;
     rotation.SetAxisAngle(V_Vector(1.0f, 0.0f, 0.0f), x * PLACEABLE_DEGREES_TO_RADIANS);
     V_Quat::MultiplyInto(V_Quat(0.0f, 1.0f, 0.0f, y * PLACEABLE_DEGREES_TO_RADIANS), rotation);

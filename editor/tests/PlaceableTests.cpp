@@ -11,7 +11,10 @@
 #include "V_Standard/system/V_MemoryManager.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 using namespace MedTest;
@@ -96,6 +99,36 @@ TEST(Editor_Placeable, AngleRotationEqualsTheAxisAngleQuaternion)
     EXPECT_TRUE(placeable.GetRotation().IsEqual(expected, kPlaceTolerance));
     placeable.SetRotationAngles(0, 0, 0);
     EXPECT_EQ(placeable.GetRotation(), V_Quat());
+}
+
+// A level file may hold any float as an angle: one of many turns is the same turn within one, and one that is not a
+// number or infinite turns nothing; none raises the sine table's assertion. The angles stay as the file had them.
+TEST(Editor_Placeable, AnglesOfManyTurnsOrNoNumberFromAFileTurnWithoutAnAssertion)
+{
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float stored, turn;
+    } cases[] = {
+        {725.0f, 5.0f},
+        {-715.0f, -355.0f},
+        {3.6e9f, std::fmod(3.6e9f, 360.0f)},
+        {-1.0e12f, std::fmod(-1.0e12f, 360.0f)},
+        {kInfinity, 0.0f},
+        {-kInfinity, 0.0f},
+        {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        Editor_Placeable placeable;
+        placeable.SetRotationAngles(c.stored, c.stored, c.stored);
+        const V_Quat expected = Editor_Placeable::RotationFromAngles(c.turn, c.turn, c.turn);
+        EXPECT_TRUE(placeable.GetRotation().IsEqual(expected, kPlaceTolerance));
+        float x = 0, y = 0, z = 0;
+        placeable.GetRotationAngles(x, y, z);
+        EXPECT_EQ(std::bit_cast<uint32_t>(x), std::bit_cast<uint32_t>(c.stored));
+    }
 }
 
 TEST(Editor_Placeable, RotationSnapshotsKeepAnglesAndQuaternionWithoutTurningThePlaceable)

@@ -5,6 +5,7 @@
 #include "V_Standard/system/V_Assert.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -37,6 +38,14 @@ bool ReadPoint(V_File& file, V_VectorSplineControlPoint& p)
     return std::isfinite(p.m_ArcLength) && IsFinite(p.m_Position) && IsFinite(p.m_Tangent) &&
            IsFinite(p.m_InTangent) && IsFinite(p.m_OutTangent) && std::isfinite(weights[0]) &&
            std::isfinite(weights[1]) && std::isfinite(weights[2]);
+}
+
+// A length summed in double as the float the table keeps: past the float range, positions too far apart to measure,
+// it is infinite.
+float ToStoredLength(double length)
+{
+    return length > std::numeric_limits<float>::max() ? std::numeric_limits<float>::infinity()
+                                                      : static_cast<float>(length);
 }
 
 V_VectorSplineControlPoint NewPoint(const V_Vector& position)
@@ -329,65 +338,45 @@ void V_VectorSpline::BuildArcLengthTable()
     if (!m_IsArcLength || n < 2)
         return;
     m_ArcLengthSearchTable.resize(n - 1);
-    float acc = 0.0f;
-    Handle node = GetControlPoint(0);
-    // The segment each sample falls in is followed along the list rather than looked up from its head: the same
-    // points as GetPoint, without a walk of the list per sample.
-    Handle located = node;
-    uint32_t locatedIndex = 0;
+    // Each hundredth of a segment is measured by three-point Gauss-Legendre quadrature of the speed |P'(s)|: exact for
+    // a speed of degree five, and on these cubic segments within a part in a million of summing 10,000 chords a
+    // segment, at a thirtieth of the cost (paths are measured whenever a level opens or a path changes).
+    constexpr double kHalfStep = 0.005;
+    constexpr double kNodes[3] = {-0.7745966692414834, 0.0, 0.7745966692414834};
+    constexpr double kWeights[3] = {5.0 / 9.0, 8.0 / 9.0, 5.0 / 9.0};
     const bool kb = m_SplineType == V_SPLINE_TYPE_KOCHANEK_BARTELS;
-    // The segment's ends and tangents, copied into plain numbers when the samples enter it: this loop runs 10,000
-    // times a segment, and in checked builds every read through the list costs more than the arithmetic.
-    float ax = 0, ay = 0, az = 0, bx = 0, by = 0, bz = 0, t0x = 0, t0y = 0, t0z = 0, t1x = 0, t1y = 0, t1z = 0;
-    Handle copied = nullptr;
+    double acc = 0.0;
+    Handle node = GetControlPoint(0);
     for (uint32_t j = 0; j + 1 < n; ++j, node = node->next)
     {
-        node->element.m_ArcLength = acc;
-        const V_Vector& start = node->element.m_Position;
-        float prevX = start.x, prevY = start.y, prevZ = start.z;
+        node->element.m_ArcLength = ToStoredLength(acc);
+        const V_VectorSplineControlPoint& a = node->element;
+        const V_VectorSplineControlPoint& b = node->next->element;
+        const V_Vector& t0 = kb ? a.m_OutTangent : a.m_Tangent;
+        const V_Vector& t1 = kb ? b.m_InTangent : b.m_Tangent;
+        // P'(s) = (6s² − 6s)(A − B) + (3s² − 4s + 1)T0 + (3s² − 2s)T1.
+        const double dx = static_cast<double>(a.m_Position.x) - b.m_Position.x;
+        const double dy = static_cast<double>(a.m_Position.y) - b.m_Position.y;
+        const double dz = static_cast<double>(a.m_Position.z) - b.m_Position.z;
         for (uint32_t k = 0; k < SAMPLES_PER_SEGMENT; ++k)
         {
-            for (uint32_t l = 0; l < 100; ++l)
+            const double middle = (k + 0.5) * 0.01;
+            double length = 0.0;
+            for (uint32_t g = 0; g < 3; ++g)
             {
-                const float u = static_cast<float>(j) + static_cast<float>(k) * 0.01f + static_cast<float>(l) * 0.0001f;
-                uint32_t i = 0;
-                float s = 0.0f;
-                V_Spline::Locate(u, n, i, s);
-                if (i < locatedIndex)
-                    located = GetControlPoint(locatedIndex = i);
-                for (; locatedIndex < i; ++locatedIndex)
-                    located = located->next;
-                if (located != copied)
-                {
-                    const V_VectorSplineControlPoint& a = located->element;
-                    const V_VectorSplineControlPoint& b = located->next->element;
-                    const V_Vector& t0 = kb ? a.m_OutTangent : a.m_Tangent;
-                    const V_Vector& t1 = kb ? b.m_InTangent : b.m_Tangent;
-                    ax = a.m_Position.x, ay = a.m_Position.y, az = a.m_Position.z;
-                    bx = b.m_Position.x, by = b.m_Position.y, bz = b.m_Position.z;
-                    t0x = t0.x, t0y = t0.y, t0z = t0.z;
-                    t1x = t1.x, t1y = t1.y, t1z = t1.z;
-                    copied = located;
-                }
-                // PointBetween and Distance written out in their own order of operations, so the table stays bit
-                // for bit what they give.
-                float h[4];
-                V_Spline::HermiteBasis(s, h);
-                const float h0 = h[0], h1 = h[1], h2 = h[2], h3 = h[3];
-                const float px = ax * h0 + bx * h1 + t0x * h2 + t1x * h3;
-                const float py = ay * h0 + by * h1 + t0y * h2 + t1y * h3;
-                const float pz = az * h0 + bz * h1 + t0z * h2 + t1z * h3;
-                const float dx = prevX - px, dy = prevY - py, dz = prevZ - pz;
-                acc += std::sqrt(dx * dx + dy * dy + dz * dz);
-                prevX = px;
-                prevY = py;
-                prevZ = pz;
+                const double s = middle + kNodes[g] * kHalfStep;
+                const double hd = 6.0 * s * s - 6.0 * s, h0 = 3.0 * s * s - 4.0 * s + 1.0, h1 = 3.0 * s * s - 2.0 * s;
+                const double vx = dx * hd + t0.x * h0 + t1.x * h1;
+                const double vy = dy * hd + t0.y * h0 + t1.y * h1;
+                const double vz = dz * hd + t0.z * h0 + t1.z * h1;
+                length += kWeights[g] * std::sqrt(vx * vx + vy * vy + vz * vz);
             }
-            m_ArcLengthSearchTable[j][k] = acc;
+            acc += length * kHalfStep;
+            m_ArcLengthSearchTable[j][k] = ToStoredLength(acc);
         }
     }
-    node->element.m_ArcLength = acc;
-    m_TotalArcLength = acc;
+    node->element.m_ArcLength = m_ArcLengthSearchTable.back().back();
+    m_TotalArcLength = m_ArcLengthSearchTable.back().back();
 }
 
 bool V_VectorSpline::WriteToFile(V_File& file) const

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
 using MathTest::Near;
 
@@ -183,34 +186,58 @@ TEST(V_VectorSpline, ArcLengthTable)
     EXPECT_EQ(copy.GetParameterAtArcLength(0.0f), 0.0f); // nothing to search, nothing read out of bounds
 }
 
-// The table is defined by GetPoint: row j, sample k is the length summed over the steps of 0.0001 from the first point.
-TEST(V_VectorSpline, ArcLengthTableSumsTheStepsBetweenGetPointSamples)
+// The table measures the curve as the sum of its chords between GetPoint samples 0.0001 apart did (row j, sample k
+// summed up to parameter j + (k + 1) x 0.01), to within a hundred-thousandth of the path's length: paths over
+// short and long segments, a sharp Kochanek-Bartels key, a segment that turns back on itself and one that holds still.
+TEST(V_VectorSpline, ArcLengthTableMeasuresTheCurveAsFineChordsDo)
 {
+    V_VectorSpline sharp = MakeSpline({{0, 0, 0}, {300, 20, 0}, {310, 400, 50}, {0, 410, 0}},
+                                      V_SPLINE_TYPE_KOCHANEK_BARTELS, false);
+    V_VectorSpline::Handle h;
+    sharp.GetFirstControlPoint(h);
+    V_VectorSplineControlPoint* p = sharp.GetNextControlPoint(h);
+    p->m_Tension = -0.9f;
+    p->m_Bias = 0.8f;
+    sharp.SetArcLength(true);
+    sharp.ComputeTangents(true);
     for (const V_VectorSpline& spline :
-         {MakeSpline({{0, 0, 0}, {4, 1, 0}, {6, 5, 2}, {2, 8, 1}}, 0, true), Curve(true)})
+         {MakeSpline({{0, 0, 0}, {4, 1, 0}, {6, 5, 2}, {2, 8, 1}}, 0, true), Curve(true), sharp,
+          MakeSpline({{0, 0, 0}, {0.5f, 0, 0}, {900, 40, -30}, {901, 41, -30}, {0, 0, 0}}, 0, true),
+          MakeSpline({{5, 5, 5}, {5, 5, 5}, {9, 5, 5}, {0, 5, 5}}, 0, true)})
     {
         ASSERT_TRUE(spline.HasArcLengthTable());
         const uint32_t segments = spline.GetNumControlPoints() - 1;
-        float acc = 0.0f;
-        V_Vector prev;
+        const double tolerance = 1e-5 * spline.GetTotalArcLength();
+        double chords = 0.0;
+        std::vector<std::pair<double, V_Vector>> walked;
         for (uint32_t j = 0; j < segments; ++j)
         {
-            prev = spline.GetControlPointData(spline.GetControlPoint(j))->m_Position;
+            V_Vector prev = spline.GetControlPointData(spline.GetControlPoint(j))->m_Position;
+            EXPECT_NEAR(spline.GetControlPointData(spline.GetControlPoint(j))->m_ArcLength, chords, tolerance) << j;
             for (uint32_t k = 0; k < V_VectorSpline::SAMPLES_PER_SEGMENT; ++k)
             {
-                for (uint32_t l = 0; l < 100; ++l)
+                for (uint32_t l = 1; l <= 100; ++l)
                 {
-                    const float u =
-                        static_cast<float>(j) + static_cast<float>(k) * 0.01f + static_cast<float>(l) * 0.0001f;
-                    V_Vector p;
-                    spline.GetPoint(u, p);
-                    acc += prev.Distance(p);
-                    prev = p;
+                    V_Vector point;
+                    spline.GetPoint(static_cast<float>(j) + static_cast<float>(k * 100 + l) * 0.0001f, point);
+                    chords += prev.Distance(point);
+                    prev = point;
+                    walked.emplace_back(chords, point);
                 }
-                ASSERT_EQ(spline.GetArcLengthTable()[j][k], acc) << j << " " << k;
+                ASSERT_NEAR(spline.GetArcLengthTable()[j][k], chords, tolerance) << j << " " << k;
             }
         }
-        EXPECT_EQ(spline.GetTotalArcLength(), acc);
+        EXPECT_NEAR(spline.GetTotalArcLength(), chords, tolerance);
+        // A point by fraction of the length lies where the chords reach that fraction of their sum.
+        for (double t = 0.0; t <= 1.0; t += 0.0625)
+        {
+            V_Vector byTable;
+            ASSERT_TRUE(spline.GetPointAtFraction(static_cast<float>(t), byTable));
+            const auto reached = std::lower_bound(walked.begin(), walked.end(), t * chords,
+                                                  [](const auto& step, double length) { return step.first < length; });
+            ASSERT_NE(reached, walked.end());
+            EXPECT_TRUE(Near(byTable, reached->second, static_cast<float>(1e-4 * chords))) << t;
+        }
     }
 }
 
