@@ -478,12 +478,18 @@ private:
     bool WriteLayerTerrain(V_File& file, uint32_t terrainLayer) const;
     bool ReadLayerTerrain(V_File& file, uint32_t terrainLayer, uint32_t subVersion);
     // Packs every layer's terrain vertex block at once, each but the first on a thread of its own: the blocks are
-    // the slow part of a save and independent of each other. Save keeps them only while it writes. A block packed
-    // ahead (StartPackingTerrainVertexBlocks) is taken when its layer's records are still those it was packed from.
+    // the slow part of a save and independent of each other. A block packed ahead (StartPackingTerrainVertexBlocks)
+    // is taken when its layer's records are still those it was packed from.
     void PackTerrainVertexBlocks();
+    // Keeps what the save wrote of each layer's vertices until the level shuts down: a save of ground that did not
+    // change since (passability painted, objects moved) writes the same block again instead of packing it anew.
+    void KeepSavedVertexBlocks();
     std::vector<uint8_t> m_PackedVertexBlocks[MAX_TERRAIN_LEVELS_PER_MAP];
+    std::vector<uint8_t> m_PackedVertexRecords[MAX_TERRAIN_LEVELS_PER_MAP];
     std::vector<uint8_t> m_StartedVertexRecords[MAX_TERRAIN_LEVELS_PER_MAP];
     std::vector<uint8_t> m_StartedVertexBlocks[MAX_TERRAIN_LEVELS_PER_MAP];
+    std::vector<uint8_t> m_SavedVertexRecords[MAX_TERRAIN_LEVELS_PER_MAP];
+    std::vector<uint8_t> m_SavedVertexBlocks[MAX_TERRAIN_LEVELS_PER_MAP];
     // After the blocks they write, so that they end first.
     V_BackgroundTask m_VertexBlockPacks[MAX_TERRAIN_LEVELS_PER_MAP];
 

@@ -88,6 +88,11 @@ void Level::StartPackingTerrainVertexBlocks()
         m_StartedVertexBlocks[layer].clear();
         if (m_StartedVertexRecords[layer].empty())
             continue;
+        if (!m_SavedVertexBlocks[layer].empty() && m_StartedVertexRecords[layer] == m_SavedVertexRecords[layer])
+        {
+            m_StartedVertexBlocks[layer] = m_SavedVertexBlocks[layer];
+            continue;
+        }
         m_VertexBlockPacks[layer].Start(
             [this, layer] { m_StartedVertexBlocks[layer] = V_PackVertexBlockRecords(m_StartedVertexRecords[layer]); });
     }
@@ -109,10 +114,26 @@ void Level::PackTerrainVertexBlocks()
             if (!pTerrain)
                 return;
             std::vector<uint8_t> records = pTerrain->GetVertexRecords();
-            m_PackedVertexBlocks[layer] =
-                !packed.empty() && records == started ? std::move(packed) : V_PackVertexBlockRecords(records);
+            if (!packed.empty() && records == started)
+                m_PackedVertexBlocks[layer] = std::move(packed);
+            else if (!m_SavedVertexBlocks[layer].empty() && records == m_SavedVertexRecords[layer])
+                m_PackedVertexBlocks[layer] = m_SavedVertexBlocks[layer];
+            else
+                m_PackedVertexBlocks[layer] = V_PackVertexBlockRecords(records);
+            m_PackedVertexRecords[layer] = std::move(records);
         },
         MAX_TERRAIN_LEVELS_PER_MAP);
+}
+
+void Level::KeepSavedVertexBlocks()
+{
+    for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
+    {
+        m_SavedVertexRecords[layer] = std::move(m_PackedVertexRecords[layer]);
+        m_SavedVertexBlocks[layer] = std::move(m_PackedVertexBlocks[layer]);
+        m_PackedVertexRecords[layer].clear();
+        m_PackedVertexBlocks[layer].clear();
+    }
 }
 
 bool Level::ReadLayerTerrain(V_File& file, uint32_t terrainLayer, uint32_t subVersion)
