@@ -455,11 +455,13 @@ private:
     static bool FinishRecordRegions(PathingData& data, RegionsEx& builder, bool searched, uint32_t& nextRegionID,
                                     uint32_t& nextMetaRegionID);
     // The layer's records with regions: each one with a search (by category) gets the searched regions numbered
-    // from its counter, with its roadblock groups kept; the others keep theirs and count them. False when a build
-    // failed or was refused.
+    // from its counter, with its roadblock groups kept; the others keep theirs and count them, renumbered from the
+    // counter in the categories pRenumber flags (searched after all when they cannot be). False when a build failed
+    // or was refused.
     struct RegionSearch;
     bool NumberLayerRegions(uint32_t terrainLayer, RegionSearch* const* pSearches, uint32_t* pNextRegionIDs,
-                            uint32_t* pNextMetaRegionIDs, uint32_t defaultGroup);
+                            uint32_t* pNextMetaRegionIDs, uint32_t defaultGroup,
+                            const std::vector<bool>* pRenumber = nullptr);
     // The open passability batches and the tiles read for each layer within them.
     uint32_t m_PassabilityBatches = 0;
     V_OwnedPtr<PassabilityTiles> m_pPassabilityTiles[MAX_TERRAIN_LEVELS_PER_MAP];

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace
@@ -574,6 +575,58 @@ TEST_F(Pathing, RegionsOfUnchangedInputsAreKeptAndAChangeRebuildsTheCategoryOnEv
     ASSERT_TRUE(m_Level.BuildRegions(CountedDepth, 0));
     ASSERT_EQ(top.GetNumRegions(), 16u);
     EXPECT_FALSE(marked(top));
+}
+
+// A layer whose maps did not change is renumbered, not searched, when a change on the other layer moves its IDs: what
+// it then holds and saves is what a search of every layer gives, however the IDs moved and whatever moved under it.
+TEST_F(Pathing, ALayerOfUnchangedMapsHoldsWhatASearchOfEveryLayerGives)
+{
+    MakeLevel(2, OneCategory(8));
+    Roadblock(1, 10, 11, 10, 15);
+    ASSERT_TRUE(m_Level.BuildRegions(CountedDepth, 0));
+    RegionAt(1, 10, 12)->m_RoadblockGroupID = 5;
+    ASSERT_TRUE(m_Level.BuildRegions(CountedDepth, 0));
+    const auto saved = [&] { return Written([&](V_File& file) { return m_Level.SavePathData(file); }); };
+    const auto allow = [&](uint32_t layer, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1)
+    {
+        for (uint32_t y = y0; y <= y1; ++y)
+            for (uint32_t x = x0; x <= x1; ++x)
+                m_Level.GetUserImpassabilityMap(layer, 0)->SetBit(y * kTiles + x, true);
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"more regions on the top layer", [&] { Forbid(0, 5, 5, 3, 20); }},
+        {"fewer regions on the top layer", [&] { allow(0, 5, 5, 3, 20); }},
+        {"the top layer cut in two", [&] { Forbid(0, 15, 15, 0, kTiles - 1); }},
+        {"the bottom ground raised, level as before",
+         [&]
+         {
+             V_Terrain* pBottom = Terrain(1);
+             for (uint32_t i = 0; i < pBottom->GetNumVertsAcross() * pBottom->GetNumVertsDeep(); ++i)
+                 pBottom->GetVertex(i)->m_Height += 3.0f;
+             pBottom->RebuildSurface();
+             Forbid(0, 20, 21, 4, 4);
+         }},
+    };
+    const auto startIDs = [&]
+    { return std::make_pair(m_Level.GetStartRegionID(1, 0), m_Level.GetStartMetaRegionID(1, 0)); };
+    for (const auto& c : cases)
+    {
+        const auto before = startIDs();
+        c.change();
+        ASSERT_TRUE(m_Level.BuildRegions(CountedDepth, 0)) << c.what;
+        const Bytes renumbered = saved();
+        const auto after = startIDs();
+        EXPECT_NE(after, before) << c.what;
+        for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
+            m_Level.GetPathingData(layer, 0)->m_RegionInputs = {};
+        ASSERT_TRUE(m_Level.BuildRegions(CountedDepth, 0)) << c.what;
+        EXPECT_EQ(saved(), renumbered) << c.what;
+        EXPECT_EQ(startIDs(), after) << c.what;
+    }
 }
 
 TEST_F(Pathing, TouchingRoadblockGroupsMergeIntoTheLowerAndKeepItAcrossRebuilds)
