@@ -10,6 +10,8 @@
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainVertexBlock.h"
 
+#include <utility>
+
 namespace
 {
 constexpr uint32_t kTerrainLayersSubVersion = 6;
@@ -88,9 +90,11 @@ void Level::StartPackingTerrainVertexBlocks()
         m_StartedVertexBlocks[layer].clear();
         if (m_StartedVertexRecords[layer].empty())
             continue;
+        // The last save's block moves on to this save, which keeps what it writes in turn.
         if (!m_SavedVertexBlocks[layer].empty() && m_StartedVertexRecords[layer] == m_SavedVertexRecords[layer])
         {
-            m_StartedVertexBlocks[layer] = m_SavedVertexBlocks[layer];
+            m_StartedVertexBlocks[layer] = std::move(m_SavedVertexBlocks[layer]);
+            m_SavedVertexBlocks[layer].clear();
             continue;
         }
         m_VertexBlockPacks[layer].Start(
@@ -117,7 +121,7 @@ void Level::PackTerrainVertexBlocks()
             if (!packed.empty() && records == started)
                 m_PackedVertexBlocks[layer] = std::move(packed);
             else if (!m_SavedVertexBlocks[layer].empty() && records == m_SavedVertexRecords[layer])
-                m_PackedVertexBlocks[layer] = m_SavedVertexBlocks[layer];
+                m_PackedVertexBlocks[layer] = std::move(m_SavedVertexBlocks[layer]);
             else
                 m_PackedVertexBlocks[layer] = V_PackVertexBlockRecords(records);
             m_PackedVertexRecords[layer] = std::move(records);
