@@ -17,6 +17,7 @@
 #include <cmath>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -473,6 +474,54 @@ TEST_F(Pathing, RegionIDsRunPastSixteenBits)
 
 // On a map of more than 65,536 tiles a neighbour's touching tiles keep their whole indices: each lies in the
 // neighbour's rectangle, beside the region. The file keeps their low 16 bits.
+// Built regions renumbered save as the same regions numbered so by their build; IDs the 16-bit region lookup could
+// not follow, and regions read from a file, are refused and left as they were.
+TEST_F(Pathing, RenumberedRegionsSaveAsTheirBuildNumberedSo)
+{
+    MakeLevel(1, OneCategory());
+    PassabilityMap map;
+    V_BitArray allowed;
+    allowed.Create(kTiles * kTiles);
+    allowed.ClearAll();
+    // An L of three tiles, two regions; and a tile apart, a region and meta region of its own.
+    for (uint32_t tile : {1 * kTiles + 1, 1 * kTiles + 2, 2 * kTiles + 1, 9 * kTiles + 9})
+        allowed.SetBit(tile, true);
+    map.Build(Terrain(), 40.0f, 1.0f, CountedDepth, &allowed, nullptr);
+    const V_BitArray roadblocks = NoRoadblocks();
+    const auto build = [&](uint32_t firstRegion, uint32_t firstMeta)
+    {
+        RegionsEx builder;
+        auto pRegions = std::make_unique<Regions>();
+        if (builder.Build(Terrain(), &map, &roadblocks, firstRegion, firstMeta))
+            pRegions->CreateFromRegionsEx(&builder);
+        return pRegions;
+    };
+    const auto saved = [](const Regions& regions) { return Written([&](V_File& file) { return regions.Save(file); }); };
+    const struct
+    {
+        uint32_t fromRegion, fromMeta, toRegion, toMeta;
+        bool renumbers;
+    } cases[] = {
+        {0, 0, 7, 3, true},           {7, 3, 0, 0, true},      {10, 4, 0xFFFC, 9, true},
+        {0, 0, 0xFFFD, 0, false},     {0xFFFD, 0, 0, 0, false}, {0, 0, 0xFFFFFFFE, 0, false},
+    };
+    for (const auto& c : cases)
+    {
+        const auto pRegions = build(c.fromRegion, c.fromMeta);
+        ASSERT_EQ(pRegions->GetNumRegions(), 3u);
+        const Bytes before = saved(*pRegions);
+        EXPECT_EQ(pRegions->Renumber(c.toRegion, c.toMeta), c.renumbers) << c.fromRegion << " to " << c.toRegion;
+        EXPECT_EQ(saved(*pRegions), c.renumbers ? saved(*build(c.toRegion, c.toMeta)) : before)
+            << c.fromRegion << " to " << c.toRegion;
+    }
+    const Bytes block = saved(*build(0, 0));
+    Regions loaded;
+    ASSERT_TRUE(ReadBytes(block, block.size(), [&](V_File& file) { return loaded.Load(file); }));
+    loaded.SetTerrain(Terrain());
+    EXPECT_FALSE(loaded.Renumber(7, 3));
+    EXPECT_EQ(saved(loaded), block);
+}
+
 TEST_F(Pathing, NeighbourTilesKeepTheirWholeIndicesOnLargeMaps)
 {
     constexpr uint32_t kAcross = 288;
