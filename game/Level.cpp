@@ -130,6 +130,11 @@ void Level::Shutdown()
     m_pStartMetaRegionID.Reset();
     m_NumStartIDs = 0;
     ClearStorage();
+    for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
+    {
+        std::vector<uint8_t>().swap(m_SavedVertexRecords[layer]);
+        std::vector<uint8_t>().swap(m_SavedVertexBlocks[layer]);
+    }
     m_Lakes.FreeAll();
     for (V_CopyList<uint32_t>& sounds : m_AmbientSounds)
         sounds.Clear();

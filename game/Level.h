@@ -455,11 +455,13 @@ private:
     static bool FinishRecordRegions(PathingData& data, RegionsEx& builder, bool searched, uint32_t& nextRegionID,
                                     uint32_t& nextMetaRegionID);
     // The layer's records with regions: each one with a search (by category) gets the searched regions numbered
-    // from its counter, with its roadblock groups kept; the others keep theirs and count them. False when a build
-    // failed or was refused.
+    // from its counter, with its roadblock groups kept; the others keep theirs and count them, renumbered from the
+    // counter in the categories pRenumber flags (searched after all when they cannot be). False when a build failed
+    // or was refused.
     struct RegionSearch;
     bool NumberLayerRegions(uint32_t terrainLayer, RegionSearch* const* pSearches, uint32_t* pNextRegionIDs,
-                            uint32_t* pNextMetaRegionIDs, uint32_t defaultGroup);
+                            uint32_t* pNextMetaRegionIDs, uint32_t defaultGroup,
+                            const std::vector<bool>* pRenumber = nullptr);
     // The open passability batches and the tiles read for each layer within them.
     uint32_t m_PassabilityBatches = 0;
     V_OwnedPtr<PassabilityTiles> m_pPassabilityTiles[MAX_TERRAIN_LEVELS_PER_MAP];
@@ -478,12 +480,18 @@ private:
     bool WriteLayerTerrain(V_File& file, uint32_t terrainLayer) const;
     bool ReadLayerTerrain(V_File& file, uint32_t terrainLayer, uint32_t subVersion);
     // Packs every layer's terrain vertex block at once, each but the first on a thread of its own: the blocks are
-    // the slow part of a save and independent of each other. Save keeps them only while it writes. A block packed
-    // ahead (StartPackingTerrainVertexBlocks) is taken when its layer's records are still those it was packed from.
+    // the slow part of a save and independent of each other. A block packed ahead (StartPackingTerrainVertexBlocks)
+    // is taken when its layer's records are still those it was packed from.
     void PackTerrainVertexBlocks();
+    // Keeps what the save wrote of each layer's vertices until the level shuts down: a save of ground that did not
+    // change since (passability painted, objects moved) writes the same block again instead of packing it anew.
+    void KeepSavedVertexBlocks();
     std::vector<uint8_t> m_PackedVertexBlocks[MAX_TERRAIN_LEVELS_PER_MAP];
+    std::vector<uint8_t> m_PackedVertexRecords[MAX_TERRAIN_LEVELS_PER_MAP];
     std::vector<uint8_t> m_StartedVertexRecords[MAX_TERRAIN_LEVELS_PER_MAP];
     std::vector<uint8_t> m_StartedVertexBlocks[MAX_TERRAIN_LEVELS_PER_MAP];
+    std::vector<uint8_t> m_SavedVertexRecords[MAX_TERRAIN_LEVELS_PER_MAP];
+    std::vector<uint8_t> m_SavedVertexBlocks[MAX_TERRAIN_LEVELS_PER_MAP];
     // After the blocks they write, so that they end first.
     V_BackgroundTask m_VertexBlockPacks[MAX_TERRAIN_LEVELS_PER_MAP];
 

@@ -110,8 +110,7 @@ bool Level::Save(const V_String& path)
     // old file's place.
     PackTerrainVertexBlocks();
     const bool saved = SaveToFile(file);
-    for (std::vector<uint8_t>& packed : m_PackedVertexBlocks)
-        std::vector<uint8_t>().swap(packed);
+    KeepSavedVertexBlocks();
     if (!saved)
     {
         file.AbandonWriting();

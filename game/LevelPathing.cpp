@@ -412,11 +412,14 @@ struct Level::RegionSearch
 };
 
 bool Level::NumberLayerRegions(uint32_t terrainLayer, RegionSearch* const* pSearches, uint32_t* pNextRegionIDs,
-                               uint32_t* pNextMetaRegionIDs, uint32_t defaultGroup)
+                               uint32_t* pNextMetaRegionIDs, uint32_t defaultGroup,
+                               const std::vector<bool>* pRenumber)
 {
     TerrainObjectStruct& layer = m_TerrainObjects[terrainLayer];
-    const uint32_t tiles = PathingTileCount(GetTerrain(terrainLayer));
+    const V_Terrain* pTerrain = GetTerrain(terrainLayer);
+    const uint32_t tiles = PathingTileCount(pTerrain);
     bool built = true;
+    std::vector<bool> searched(layer.m_NumPathDatas, false);
     for (uint32_t i = 0; i < layer.m_NumPathDatas; ++i)
     {
         PathingData& data = layer.m_pPathData[i];
@@ -430,22 +433,30 @@ bool Level::NumberLayerRegions(uint32_t terrainLayer, RegionSearch* const* pSear
             built = false;
             continue;
         }
-        if (!pSearches[i])
+        RegionSearch* pSearch = pSearches[i];
+        RegionSearch late;
+        if (!pSearch)
         {
-            pNextRegionIDs[i] += data.m_pRegions->GetNumRegions();
-            pNextMetaRegionIDs[i] += data.m_pRegions->GetNumMetaRegions();
-            continue;
+            const bool renumber = pRenumber && i < pRenumber->size() && (*pRenumber)[i];
+            if (!renumber || data.m_pRegions->Renumber(pNextRegionIDs[i], pNextMetaRegionIDs[i]))
+            {
+                pNextRegionIDs[i] += data.m_pRegions->GetNumRegions();
+                pNextMetaRegionIDs[i] += data.m_pRegions->GetNumMetaRegions();
+                continue;
+            }
+            late.found = SearchRecordRegions(pTerrain, data, late.builder);
+            pSearch = &late;
         }
+        searched[i] = true;
         data.m_pTempRoadBlockData = std::make_unique<uint32_t[]>(tiles);
         SaveRoadBlockGroups(terrainLayer, data.m_pRegions.get(), data.m_pTempRoadBlockData.get());
-        built = FinishRecordRegions(data, pSearches[i]->builder, pSearches[i]->found, pNextRegionIDs[i],
-                                    pNextMetaRegionIDs[i]) &&
+        built = FinishRecordRegions(data, pSearch->builder, pSearch->found, pNextRegionIDs[i], pNextMetaRegionIDs[i]) &&
                 built;
     }
     for (uint32_t i = 0; i < layer.m_NumPathDatas; ++i)
     {
         PathingData& data = layer.m_pPathData[i];
-        if (!BuildsRegions(data) || !pSearches[i] || !data.m_pTempRoadBlockData)
+        if (!BuildsRegions(data) || !searched[i] || !data.m_pTempRoadBlockData)
             continue;
         RestoreRoadBlockGroups(terrainLayer, data.m_pRegions.get(), data.m_pTempRoadBlockData.get(), defaultGroup);
         data.m_pTempRoadBlockData.reset();
@@ -475,7 +486,8 @@ bool Level::BuildRegionsOfMaps(uint32_t defaultGroup)
     std::vector<uint32_t> nextRegionIDs(counters, 0), nextMetaRegionIDs(counters, 0);
 
     // The categories whose regions are not those of their inputs on every layer are rebuilt: IDs run on from layer
-    // to layer, so a category is rebuilt on all its layers or on none.
+    // to layer, so a category is rebuilt on all its layers or on none. A layer whose regions are those of its inputs
+    // is not searched again: its regions are what a search would find, and only their IDs and heights move.
     const auto hasRecords = [this](uint32_t layer) { return GetTerrain(layer) && m_TerrainObjects[layer].m_pPathData; };
     std::vector<bool> rebuild(counters, false);
     for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
@@ -486,6 +498,11 @@ bool Level::BuildRegionsOfMaps(uint32_t defaultGroup)
             if (BuildsRegions(*GetPathingData(layer, i)) && !HasRegionsOfItsInputs(*GetPathingData(layer, i)))
                 rebuild[i] = true;
     }
+    const auto canRenumber = [this](uint32_t layer, const PathingData& data)
+    {
+        return HasRegionsOfItsInputs(data) && data.m_pRegions->WasBuilt() &&
+               data.m_pRegions->GetTerrain() == GetTerrain(layer);
+    };
     std::vector<std::vector<RegionSearch*>> searchesOf(MAX_TERRAIN_LEVELS_PER_MAP);
     std::vector<std::pair<uint32_t, uint32_t>> records;
     std::vector<std::unique_ptr<RegionSearch>> searches;
@@ -493,7 +510,7 @@ bool Level::BuildRegionsOfMaps(uint32_t defaultGroup)
     {
         searchesOf[layer].assign(hasRecords(layer) ? m_TerrainObjects[layer].m_NumPathDatas : 0, nullptr);
         for (uint32_t i = 0; i < searchesOf[layer].size(); ++i)
-            if (rebuild[i] && BuildsRegions(*GetPathingData(layer, i)))
+            if (rebuild[i] && BuildsRegions(*GetPathingData(layer, i)) && !canRenumber(layer, *GetPathingData(layer, i)))
             {
                 searches.push_back(std::make_unique<RegionSearch>());
                 searchesOf[layer][i] = searches.back().get();
@@ -515,7 +532,7 @@ bool Level::BuildRegionsOfMaps(uint32_t defaultGroup)
     {
         if (!hasRecords(layer) ||
             !NumberLayerRegions(layer, searchesOf[layer].data(), nextRegionIDs.data(), nextMetaRegionIDs.data(),
-                                defaultGroup))
+                                defaultGroup, &rebuild))
             continue;
         for (uint32_t j = 0; j < n; ++j)
         {

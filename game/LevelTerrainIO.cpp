@@ -10,6 +10,8 @@
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainVertexBlock.h"
 
+#include <utility>
+
 namespace
 {
 constexpr uint32_t kTerrainLayersSubVersion = 6;
@@ -88,6 +90,13 @@ void Level::StartPackingTerrainVertexBlocks()
         m_StartedVertexBlocks[layer].clear();
         if (m_StartedVertexRecords[layer].empty())
             continue;
+        // The last save's block moves on to this save, which keeps what it writes in turn.
+        if (!m_SavedVertexBlocks[layer].empty() && m_StartedVertexRecords[layer] == m_SavedVertexRecords[layer])
+        {
+            m_StartedVertexBlocks[layer] = std::move(m_SavedVertexBlocks[layer]);
+            m_SavedVertexBlocks[layer].clear();
+            continue;
+        }
         m_VertexBlockPacks[layer].Start(
             [this, layer] { m_StartedVertexBlocks[layer] = V_PackVertexBlockRecords(m_StartedVertexRecords[layer]); });
     }
@@ -109,10 +118,26 @@ void Level::PackTerrainVertexBlocks()
             if (!pTerrain)
                 return;
             std::vector<uint8_t> records = pTerrain->GetVertexRecords();
-            m_PackedVertexBlocks[layer] =
-                !packed.empty() && records == started ? std::move(packed) : V_PackVertexBlockRecords(records);
+            if (!packed.empty() && records == started)
+                m_PackedVertexBlocks[layer] = std::move(packed);
+            else if (!m_SavedVertexBlocks[layer].empty() && records == m_SavedVertexRecords[layer])
+                m_PackedVertexBlocks[layer] = std::move(m_SavedVertexBlocks[layer]);
+            else
+                m_PackedVertexBlocks[layer] = V_PackVertexBlockRecords(records);
+            m_PackedVertexRecords[layer] = std::move(records);
         },
         MAX_TERRAIN_LEVELS_PER_MAP);
+}
+
+void Level::KeepSavedVertexBlocks()
+{
+    for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
+    {
+        m_SavedVertexRecords[layer] = std::move(m_PackedVertexRecords[layer]);
+        m_SavedVertexBlocks[layer] = std::move(m_PackedVertexBlocks[layer]);
+        m_PackedVertexRecords[layer].clear();
+        m_PackedVertexBlocks[layer].clear();
+    }
 }
 
 bool Level::ReadLayerTerrain(V_File& file, uint32_t terrainLayer, uint32_t subVersion)

@@ -30,34 +30,36 @@ void PassabilityTiles::Read(const V_Terrain* pTerrain, WaterDepthCallback pGetWa
     const float h = r * 0.5f;
     const V_Vector& origin = pTerrain->GetOrigin();
     const uint32_t vertsAcross = pTerrain->GetNumVertsAcross();
-    // The slopes row by row side by side (each reads the ground and writes its own row); the water through the
-    // callback on this thread. A tile's two triangle normals are the planes of its first vertex, read along the row.
+    // The slopes and the lake flags row by row side by side (each reads the ground and writes its own row); the
+    // water of the lake tiles then through the callback on this thread. A tile's two triangle normals are the planes
+    // of its first vertex, read along the row.
     V_ParallelFor(
         deep,
         [&](uint32_t y)
         {
             const V_TerrainVertex* pRow = pTerrain->GetVertex(y * vertsAcross);
             float* pSlopes = m_Slopes.data() + static_cast<size_t>(y) * across;
+            uint8_t* pLakes = m_Lakes.data() + static_cast<size_t>(y) * across;
             for (uint32_t x = 0; x < across; ++x)
             {
                 // The normal's z is its cosine to the vertical; clamped so that rounding cannot make acos NaN,
                 // which would pass every slope test.
                 const float steeper = std::min(pRow[x].m_UpperRightPlane.m_Normal.z, pRow[x].m_LowerLeftPlane.m_Normal.z);
                 pSlopes[x] = std::acos(std::clamp(steeper, -1.0f, 1.0f)) * 57.29578f;
+                pLakes[x] = (pRow[x].m_ApplicationFlags >> 16) != 0 ? 1 : 0;
             }
         },
         V_ParallelThreadsFor(tiles, kTilesPerThread));
     for (uint32_t y = 0; y < deep; ++y)
     {
-        for (uint32_t x = 0; x < across; ++x)
+        const uint8_t* pLakes = m_Lakes.data() + static_cast<size_t>(y) * across;
+        for (const uint8_t* pLake = std::find(pLakes, pLakes + across, 1); pLake != pLakes + across;
+             pLake = std::find(pLake + 1, pLakes + across, 1))
         {
-            const size_t i = static_cast<size_t>(y) * across + x;
-            if ((pTerrain->GetVertex(y * vertsAcross + x)->m_ApplicationFlags >> 16) == 0)
-                continue;
-            m_Lakes[i] = 1;
+            const uint32_t x = static_cast<uint32_t>(pLake - pLakes);
             // Positions reach the callback in world space, from the terrain's origin.
-            m_Depths[i] = pGetWaterDepthCallback(origin.x + static_cast<float>(x) * r + h,
-                                                 origin.y + static_cast<float>(y) * r + h);
+            m_Depths[static_cast<size_t>(y) * across + x] =
+                pGetWaterDepthCallback(origin.x + static_cast<float>(x) * r + h, origin.y + static_cast<float>(y) * r + h);
         }
     }
 }

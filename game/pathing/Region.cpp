@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -22,21 +23,6 @@ constexpr uint32_t kRegionHeadBytes = 60;
 constexpr uint32_t kEdgeChunk = 64;
 // A neighbour's tiles go through the file this many at a time: a map of small regions has hundreds of thousands.
 constexpr uint32_t kTileChunk = 256;
-
-bool WriteTileIndices(V_File& file, const uint32_t* pTiles, uint32_t count)
-{
-    uint8_t bytes[kTileChunk * 2];
-    for (uint32_t done = 0; done < count;)
-    {
-        const uint32_t n = std::min(count - done, kTileChunk);
-        for (uint32_t t = 0; t < n; ++t)
-            V_WriteU16(bytes + 2 * t, static_cast<uint16_t>(pTiles[done + t]));
-        if (!file.Write(bytes, 2, n))
-            return false;
-        done += n;
-    }
-    return true;
-}
 
 bool ReadTileIndices(V_File& file, uint32_t* pTiles, uint32_t count)
 {
@@ -69,6 +55,28 @@ public:
 
 private:
     const uint8_t* m_Bytes;
+};
+
+// Writes a record's fields into its bytes, in order.
+class RegionFieldWriter
+{
+public:
+    explicit RegionFieldWriter(uint8_t* bytes) : m_Bytes(bytes) {}
+    void U16(uint16_t value)
+    {
+        V_WriteU16(m_Bytes, value);
+        m_Bytes += 2;
+    }
+    void U32(uint32_t value)
+    {
+        V_WriteU32(m_Bytes, value);
+        m_Bytes += 4;
+    }
+    void I32(int32_t value) { U32(static_cast<uint32_t>(value)); }
+    void F32(float value) { U32(std::bit_cast<uint32_t>(value)); }
+
+private:
+    uint8_t* m_Bytes;
 };
 } // namespace
 
@@ -188,28 +196,42 @@ bool Region::Save(V_File& file) const
         if (!m_pNeighbors || !m_pNeighbors2)
             return false;
     }
-    if (!V_WriteU32(file, kRegionRecordVersion) || !V_WriteI32(file, m_TerrainLayer) || !V_WriteU32(file, m_RegionID) ||
-        !V_WriteU32(file, m_MetaRegionID) || !V_WriteU32(file, m_NumNeighbors) || !V_WriteVector(file, m_Center) ||
-        !V_WriteU32(file, m_Color.GetPacked()) || !V_WriteU32(file, m_NumTiles) || !V_WriteU32(file, m_MinTileX) ||
-        !V_WriteU32(file, m_MaxTileX) || !V_WriteU32(file, m_MinTileY) || !V_WriteU32(file, m_MaxTileY) ||
-        !V_WriteI32(file, m_RoadblockGroupID))
+    // The whole record goes to the file in one write, as Load reads it in a few.
+    uint64_t size = 4 + kRegionHeadBytes + uint64_t{kRegionNeighborBytes} * m_NumNeighbors;
+    for (uint32_t i = 0; i < m_NumNeighbors; ++i)
+        size += 2 * uint64_t{m_pNeighbors[i].m_NumTiles};
+    if (size > UINT32_MAX)
         return false;
+    std::vector<uint8_t> bytes(size);
+    RegionFieldWriter out(bytes.data());
+    out.U32(kRegionRecordVersion);
+    out.I32(m_TerrainLayer);
+    out.U32(m_RegionID);
+    out.U32(m_MetaRegionID);
+    out.U32(m_NumNeighbors);
+    for (const float value : {m_Center.x, m_Center.y, m_Center.z, m_Center.w})
+        out.F32(value);
+    out.U32(m_Color.GetPacked());
+    for (const uint32_t value : {m_NumTiles, m_MinTileX, m_MaxTileX, m_MinTileY, m_MaxTileY})
+        out.U32(value);
+    out.I32(m_RoadblockGroupID);
     for (uint32_t i = 0; i < m_NumNeighbors; ++i)
     {
         const RegionNeighbor& neighbor = m_pNeighbors[i];
-        if (!V_WriteU32(file, neighbor.m_RegionID) || !V_WriteF32(file, neighbor.m_Distance) ||
-            !V_WriteU32(file, neighbor.m_NumTiles) ||
-            !WriteTileIndices(file, neighbor.m_pTiles.get(), neighbor.m_NumTiles))
-            return false;
+        out.U32(neighbor.m_RegionID);
+        out.F32(neighbor.m_Distance);
+        out.U32(neighbor.m_NumTiles);
+        for (uint32_t t = 0; t < neighbor.m_NumTiles; ++t)
+            out.U16(static_cast<uint16_t>(neighbor.m_pTiles[t]));
     }
     for (uint32_t i = 0; i < m_NumNeighbors; ++i)
     {
         const RegionNeighborEdge& edge = m_pNeighbors2[i];
-        if (!V_WriteU32(file, edge.m_RegionID) || !V_WriteF32(file, edge.m_X1) || !V_WriteF32(file, edge.m_Y1) ||
-            !V_WriteF32(file, edge.m_X2) || !V_WriteF32(file, edge.m_Y2))
-            return false;
+        out.U32(edge.m_RegionID);
+        for (const float value : {edge.m_X1, edge.m_Y1, edge.m_X2, edge.m_Y2})
+            out.F32(value);
     }
-    return true;
+    return file.Write(bytes.data(), 1, static_cast<uint32_t>(size));
 }
 
 // Records below version 101 have no layer (the top layer). The fixed fields, each neighbour's head and the edges come

@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <vector>
 
+// How far a region's centre stands above the ground at it.
+inline constexpr float kRegionCentreLift = 0.075f;
+
 struct RegionTile
 {
     uint32_t m_TileX = 0;

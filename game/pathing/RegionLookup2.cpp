@@ -91,6 +91,18 @@ void RegionLookup2::Free()
     m_TileWidth = m_TileHeight = 0;
 }
 
+void RegionLookup2::ShiftRegionIDs(uint32_t shift)
+{
+    for (uint32_t y = 0; y < m_TileHeight; ++y)
+        for (uint32_t at = 0; at + 4 <= m_pLineLengths[y]; at += 4)
+        {
+            uint8_t* pRun = m_ppData[y] + at;
+            const uint16_t id = V_ReadU16(pRun);
+            if (id != REGION_LOOKUP_NO_REGION)
+                V_WriteU16(pRun, static_cast<uint16_t>(id + shift));
+        }
+}
+
 bool RegionLookup2::Save(V_File& file) const
 {
     V_ASSERT(m_TileWidth);

@@ -22,6 +22,9 @@ public:
     uint32_t CountRuns(uint32_t row, const uint32_t* pRegionMap) const;
     void EncodeLine(uint32_t row, const uint32_t* pRegionMap, uint8_t* pLine) const;
     void Free();
+    // Adds shift (modulo 2^32) to the ID of every run in a region; the caller makes sure every ID stays below
+    // REGION_LOOKUP_NO_REGION before and after, so that the runs stay as a build would make them.
+    void ShiftRegionIDs(uint32_t shift);
 
     bool Save(V_File& file) const;
     // Every line length is checked against the bytes left and must hold whole runs.

@@ -4,6 +4,9 @@
 
 #include "V_Standard/files/V_FileFields.h"
 #include "V_Standard/system/V_Assert.h"
+#include "V_Terrain/V_Terrain.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -53,6 +56,7 @@ void Regions::Free()
     m_NumTilesAcross = m_NumTilesDeep = 0;
     m_NumRegions = m_NumMetaRegions = 0;
     m_RegionLookup.Free();
+    m_WasBuilt = false;
 }
 
 void Regions::CreateFromRegionsEx(const RegionsEx* pRegionsEx)
@@ -96,6 +100,7 @@ void Regions::CreateFromRegionsEx(const RegionsEx* pRegionsEx)
     }
     ComputeNeighborDistances(pRegionsEx->GetFirstRegionID());
     m_RegionLookup.Build(m_NumTilesAcross, m_NumTilesDeep, pRegionsEx->GetRegionTileMap());
+    m_WasBuilt = true;
 }
 
 void Regions::ComputeNeighborDistances(uint32_t firstRegionID)
@@ -103,6 +108,48 @@ void Regions::ComputeNeighborDistances(uint32_t firstRegionID)
     V_ASSERT(m_pRegions);
     for (uint32_t i = 0; i < GetNumRegions(); ++i)
         m_pRegions[i].ComputeNeighborDistances(m_pRegions.get(), m_NumRegions, firstRegionID);
+}
+
+bool Regions::Renumber(uint32_t firstRegionID, uint32_t firstMetaRegionID)
+{
+    if (!m_WasBuilt || !m_pTerrain || !m_pRegions)
+        return false;
+    const uint64_t numRegions = m_NumRegions;
+    const uint32_t oldFirst = numRegions ? m_pRegions[0].m_RegionID : firstRegionID;
+    const uint32_t oldMetaFirst = GetNumMetaRegions() ? m_pMetaRegions[0].m_MetaRegionID : firstMetaRegionID;
+    if (firstRegionID + numRegions > INVALID_REGION_ID ||
+        std::max(oldFirst, firstRegionID) + numRegions > REGION_LOOKUP_NO_REGION)
+        return false;
+    const uint32_t shift = firstRegionID - oldFirst, metaShift = firstMetaRegionID - oldMetaFirst;
+    const auto move = [](uint32_t& ID, uint32_t by)
+    {
+        if (ID != INVALID_REGION_ID)
+            ID += by;
+    };
+    const V_Vector& origin = m_pTerrain->GetOrigin();
+    for (uint32_t i = 0; i < m_NumRegions; ++i)
+    {
+        Region& region = m_pRegions[i];
+        move(region.m_RegionID, shift);
+        move(region.m_MetaRegionID, metaShift);
+        for (uint32_t k = 0; k < region.m_NumNeighbors; ++k)
+        {
+            move(region.m_pNeighbors[k].m_RegionID, shift);
+            move(region.m_pNeighbors2[k].m_RegionID, shift);
+        }
+        region.m_Center.z =
+            m_pTerrain->GetHeightAt(origin.x + region.m_Center.x, origin.y + region.m_Center.y) + kRegionCentreLift;
+    }
+    for (uint32_t i = 0; i < GetNumMetaRegions(); ++i)
+    {
+        MetaRegion& metaRegion = m_pMetaRegions[i];
+        move(metaRegion.m_MetaRegionID, metaShift);
+        for (uint32_t k = 0; k < metaRegion.m_NumNeighbors; ++k)
+            move(metaRegion.m_pNeighbors[k], metaShift);
+    }
+    m_RegionLookup.ShiftRegionIDs(shift);
+    ComputeNeighborDistances(firstRegionID);
+    return true;
 }
 
 bool Regions::Save(V_File& file) const

@@ -42,6 +42,12 @@ public:
     void Free();
     void CreateFromRegionsEx(const RegionsEx* pRegionsEx);
     void ComputeNeighborDistances(uint32_t firstRegionID);
+    // The regions came of a build here, not of a file (whose records may hold less than a build makes).
+    bool WasBuilt() const { return m_WasBuilt; }
+    // Gives built regions the IDs a build that numbers them from these would, and their centres the heights of the
+    // ground now, as a build does: a build of the same maps needs no new search. False, with nothing changed, for
+    // regions read from a file or IDs that would run past what the region lookup or a build can number.
+    bool Renumber(uint32_t firstRegionID, uint32_t firstMetaRegionID);
 
     // A container that was never filled writes the empty block (no tiles, regions, links or lookup rows).
     bool Save(V_File& file) const;
@@ -61,4 +67,5 @@ private:
     RegionLookup2 m_RegionLookup;
     std::unique_ptr<V_BitArray> m_pMasterMetaLinks;
     std::unique_ptr<V_BitArray> m_pCurrentMetaLinks;
+    bool m_WasBuilt = false;
 };

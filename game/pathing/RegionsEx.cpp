@@ -529,7 +529,7 @@ void RegionsEx::ComputeRegionBounds()
         const float cx = (static_cast<float>(sumX) + count * 0.5f) * r / count;
         const float cy = (static_cast<float>(sumY) + count * 0.5f) * r / count;
         // Centres are kept from the tile (0, 0) corner; the height is asked at the world position.
-        region->m_Center = V_Vector(cx, cy, m_pTerrain->GetHeightAt(origin.x + cx, origin.y + cy) + 0.075f, 0.0f);
+        region->m_Center = V_Vector(cx, cy, m_pTerrain->GetHeightAt(origin.x + cx, origin.y + cy) + kRegionCentreLift, 0.0f);
     }
 }
 

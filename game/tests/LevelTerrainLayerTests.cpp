@@ -184,6 +184,48 @@ TEST_F(LevelTerrainLayers, BlocksPackedAheadAreTakenOnlyWhileTheGroundIsUnchange
     level.StartPackingTerrainVertexBlocks();
 }
 
+// A save keeps the blocks it wrote: the next save of the same ground writes them again, and a vertex word written
+// since has its layer packed anew, as a save that kept nothing packs it.
+TEST_F(LevelTerrainLayers, BlocksOfTheLastSaveServeOnlyGroundThatDidNotChange)
+{
+    Level level;
+    SampleLevel::Fill(level);
+    ASSERT_TRUE(SampleLevel::AddTerrainLayers(level, 2, 64.0f, 32.0f));
+    Bytes last = SampleLevel::SaveToBytes(level);
+    ASSERT_FALSE(last.empty());
+    EXPECT_EQ(SampleLevel::SaveToBytes(level), last);
+    level.StartPackingTerrainVertexBlocks();
+    EXPECT_EQ(SampleLevel::SaveToBytes(level), last) << "packed ahead";
+
+    const std::function<void(V_TerrainVertex&)> edits[] = {
+        [](V_TerrainVertex& vertex) { vertex.m_Height += 0.5f; },
+        [](V_TerrainVertex& vertex) { vertex.m_SpecularColor = V_Color(vertex.m_SpecularColor.GetPacked() + 0x01010101u); },
+        [](V_TerrainVertex& vertex) { vertex.m_ApplicationFlags ^= 0x00010000u; },
+    };
+    // The ground changes with no packing ahead, before the blocks are packed ahead, or after them.
+    enum class Ahead
+    {
+        None,
+        AfterTheEdit,
+        BeforeTheEdit
+    };
+    for (const Ahead ahead : {Ahead::None, Ahead::AfterTheEdit, Ahead::BeforeTheEdit})
+        for (uint32_t layer = 0; layer < 2; ++layer)
+            for (const auto& edit : edits)
+            {
+                if (ahead == Ahead::BeforeTheEdit)
+                    level.StartPackingTerrainVertexBlocks();
+                edit(*level.GetTerrain(layer)->GetVertex(1234));
+                if (ahead == Ahead::AfterTheEdit)
+                    level.StartPackingTerrainVertexBlocks();
+                const Bytes edited = SampleLevel::SaveToBytes(level);
+                EXPECT_NE(edited, last);
+                EXPECT_EQ(edited, VorneTest::Record([&](V_File& file) { return level.SaveToFile(file); }))
+                    << "as the ground packed in line";
+                last = edited;
+            }
+}
+
 TEST_F(LevelTerrainLayers, HyperTerrainPatchesGoThroughTheirLayer)
 {
     Level original;

@@ -17,6 +17,8 @@
 #include <cmath>
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -472,6 +474,54 @@ TEST_F(Pathing, RegionIDsRunPastSixteenBits)
 
 // On a map of more than 65,536 tiles a neighbour's touching tiles keep their whole indices: each lies in the
 // neighbour's rectangle, beside the region. The file keeps their low 16 bits.
+// Built regions renumbered save as the same regions numbered so by their build; IDs the 16-bit region lookup could
+// not follow, and regions read from a file, are refused and left as they were.
+TEST_F(Pathing, RenumberedRegionsSaveAsTheirBuildNumberedSo)
+{
+    MakeLevel(1, OneCategory());
+    PassabilityMap map;
+    V_BitArray allowed;
+    allowed.Create(kTiles * kTiles);
+    allowed.ClearAll();
+    // An L of three tiles, two regions; and a tile apart, a region and meta region of its own.
+    for (uint32_t tile : {1 * kTiles + 1, 1 * kTiles + 2, 2 * kTiles + 1, 9 * kTiles + 9})
+        allowed.SetBit(tile, true);
+    map.Build(Terrain(), 40.0f, 1.0f, CountedDepth, &allowed, nullptr);
+    const V_BitArray roadblocks = NoRoadblocks();
+    const auto build = [&](uint32_t firstRegion, uint32_t firstMeta)
+    {
+        RegionsEx builder;
+        auto pRegions = std::make_unique<Regions>();
+        if (builder.Build(Terrain(), &map, &roadblocks, firstRegion, firstMeta))
+            pRegions->CreateFromRegionsEx(&builder);
+        return pRegions;
+    };
+    const auto saved = [](const Regions& regions) { return Written([&](V_File& file) { return regions.Save(file); }); };
+    const struct
+    {
+        uint32_t fromRegion, fromMeta, toRegion, toMeta;
+        bool renumbers;
+    } cases[] = {
+        {0, 0, 7, 3, true},           {7, 3, 0, 0, true},      {10, 4, 0xFFFC, 9, true},
+        {0, 0, 0xFFFD, 0, false},     {0xFFFD, 0, 0, 0, false}, {0, 0, 0xFFFFFFFE, 0, false},
+    };
+    for (const auto& c : cases)
+    {
+        const auto pRegions = build(c.fromRegion, c.fromMeta);
+        ASSERT_EQ(pRegions->GetNumRegions(), 3u);
+        const Bytes before = saved(*pRegions);
+        EXPECT_EQ(pRegions->Renumber(c.toRegion, c.toMeta), c.renumbers) << c.fromRegion << " to " << c.toRegion;
+        EXPECT_EQ(saved(*pRegions), c.renumbers ? saved(*build(c.toRegion, c.toMeta)) : before)
+            << c.fromRegion << " to " << c.toRegion;
+    }
+    const Bytes block = saved(*build(0, 0));
+    Regions loaded;
+    ASSERT_TRUE(ReadBytes(block, block.size(), [&](V_File& file) { return loaded.Load(file); }));
+    loaded.SetTerrain(Terrain());
+    EXPECT_FALSE(loaded.Renumber(7, 3));
+    EXPECT_EQ(saved(loaded), block);
+}
+
 TEST_F(Pathing, NeighbourTilesKeepTheirWholeIndicesOnLargeMaps)
 {
     constexpr uint32_t kAcross = 288;
@@ -574,6 +624,58 @@ TEST_F(Pathing, RegionsOfUnchangedInputsAreKeptAndAChangeRebuildsTheCategoryOnEv
     ASSERT_TRUE(m_Level.BuildRegions(CountedDepth, 0));
     ASSERT_EQ(top.GetNumRegions(), 16u);
     EXPECT_FALSE(marked(top));
+}
+
+// A layer whose maps did not change is renumbered, not searched, when a change on the other layer moves its IDs: what
+// it then holds and saves is what a search of every layer gives, however the IDs moved and whatever moved under it.
+TEST_F(Pathing, ALayerOfUnchangedMapsHoldsWhatASearchOfEveryLayerGives)
+{
+    MakeLevel(2, OneCategory(8));
+    Roadblock(1, 10, 11, 10, 15);
+    ASSERT_TRUE(m_Level.BuildRegions(CountedDepth, 0));
+    RegionAt(1, 10, 12)->m_RoadblockGroupID = 5;
+    ASSERT_TRUE(m_Level.BuildRegions(CountedDepth, 0));
+    const auto saved = [&] { return Written([&](V_File& file) { return m_Level.SavePathData(file); }); };
+    const auto allow = [&](uint32_t layer, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1)
+    {
+        for (uint32_t y = y0; y <= y1; ++y)
+            for (uint32_t x = x0; x <= x1; ++x)
+                m_Level.GetUserImpassabilityMap(layer, 0)->SetBit(y * kTiles + x, true);
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"more regions on the top layer", [&] { Forbid(0, 5, 5, 3, 20); }},
+        {"fewer regions on the top layer", [&] { allow(0, 5, 5, 3, 20); }},
+        {"the top layer cut in two", [&] { Forbid(0, 15, 15, 0, kTiles - 1); }},
+        {"the bottom ground raised, level as before",
+         [&]
+         {
+             V_Terrain* pBottom = Terrain(1);
+             for (uint32_t i = 0; i < pBottom->GetNumVertsAcross() * pBottom->GetNumVertsDeep(); ++i)
+                 pBottom->GetVertex(i)->m_Height += 3.0f;
+             pBottom->RebuildSurface();
+             Forbid(0, 20, 21, 4, 4);
+         }},
+    };
+    const auto startIDs = [&]
+    { return std::make_pair(m_Level.GetStartRegionID(1, 0), m_Level.GetStartMetaRegionID(1, 0)); };
+    for (const auto& c : cases)
+    {
+        const auto before = startIDs();
+        c.change();
+        ASSERT_TRUE(m_Level.BuildRegions(CountedDepth, 0)) << c.what;
+        const Bytes renumbered = saved();
+        const auto after = startIDs();
+        EXPECT_NE(after, before) << c.what;
+        for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
+            m_Level.GetPathingData(layer, 0)->m_RegionInputs = {};
+        ASSERT_TRUE(m_Level.BuildRegions(CountedDepth, 0)) << c.what;
+        EXPECT_EQ(saved(), renumbered) << c.what;
+        EXPECT_EQ(startIDs(), after) << c.what;
+    }
 }
 
 TEST_F(Pathing, TouchingRoadblockGroupsMergeIntoTheLowerAndKeepItAcrossRebuilds)
