@@ -130,6 +130,8 @@ void GrassManager::Initialize(Level* pLevel, uint32_t terrainLayer)
     {
         GrassCheck(m_hMaterial != V_INVALID_HANDLE, u"m_hMaterial != V_INVALID_HANDLE", __LINE__);
         m_hVertexBuffer = V_VertexBufferManager::DestroyVertexBuffer(m_hVertexBuffer);
+        if (m_hIndexBuffer != V_INVALID_HANDLE)
+            m_hIndexBuffer = V_IndexBufferManager::DestroyIndexBuffer(m_hIndexBuffer);
         if (m_hMaterial != V_INVALID_HANDLE)
             V_MaterialManager::DestroyMaterial(m_hMaterial);
         m_hMaterial = V_INVALID_HANDLE;
@@ -149,6 +151,12 @@ void GrassManager::Initialize(Level* pLevel, uint32_t terrainLayer)
     m_hVertexBuffer = V_VertexBufferManager::CreateDynamicVertexBuffer(kGrassVertexFormat, sizeof(GrassVertex),
                                                                        m_VertexBudget, true);
     GrassCheck(m_hVertexBuffer != V_INVALID_HANDLE, u"m_hVertexBuffer", __LINE__);
+    // A blade's corners go into the buffer once each, so that a software rasterizer transforms four vertices a
+    // blade instead of six; the index buffer holds as many blades as the vertex buffer.
+    const uint32_t blades = m_VertexBudget / kVerticesPerBlade;
+    m_hIndexBuffer = V_IndexBufferManager::CreateDynamicIndexBuffer(blades * kIndicesPerBlade, true);
+    m_VertexCursor = 0;
+    GrassCheck(m_hIndexBuffer != V_INVALID_HANDLE, u"m_hIndexBuffer", __LINE__);
 
     const uint32_t uvAnimationID =
         m_Settings.m_UVAnimationID == V_MAX_ULONG ? kDefaultUVAnimation : m_Settings.m_UVAnimationID;
@@ -263,7 +271,11 @@ void GrassManager::Shutdown()
     if (m_hVertexBuffer != V_INVALID_HANDLE)
         m_hVertexBuffer = V_VertexBufferManager::DestroyVertexBuffer(m_hVertexBuffer);
     m_hVertexBuffer = V_INVALID_HANDLE;
+    if (m_hIndexBuffer != V_INVALID_HANDLE)
+        V_IndexBufferManager::DestroyIndexBuffer(m_hIndexBuffer);
+    m_hIndexBuffer = V_INVALID_HANDLE;
     std::vector<GrassVertex>().swap(m_Staging);
+    m_VertexCursor = 0;
     ReleaseUVAnimation();
     m_UVAnimation.Reset();
     m_NumBladesDrawn = m_NumBatchesDrawn = 0;
@@ -315,7 +327,8 @@ void GrassManager::Draw()
     }
     V_Rasterizer::SetMaterial(m_hMaterial);
     V_VertexBuffer* pVB = V_VertexBufferManager::GetVertexBuffer(m_hVertexBuffer);
-    if (!pVB)
+    V_IndexBuffer* pIB = V_IndexBufferManager::GetIndexBuffer(m_hIndexBuffer);
+    if (!pVB || !pIB)
     {
         GrassCheck(false, u"pVB", __LINE__);
         return;
@@ -364,8 +377,18 @@ void GrassManager::Draw()
                 DrawLeaf(frame, *hLeaf->element, pVertex);
         if (frame.bladesInBatch == 0)
             continue;
-        const uint32_t numVertices = 6 * frame.bladesInBatch;
-        auto* pVerts = static_cast<GrassVertex*>(pVB->Lock(0, numVertices, D3DLOCK_DISCARD));
+        // The batches of a frame follow one another in the buffers; the first, and one that no longer fits, start
+        // them over. The draws queued before a no-overwrite lock keep what they read.
+        const uint32_t numVertices = kVerticesPerBlade * frame.bladesInBatch;
+        const uint32_t numIndices = kIndicesPerBlade * frame.bladesInBatch;
+        DWORD lockFlags = D3DLOCK_NOOVERWRITE;
+        if (m_NumBatchesDrawn == 0 || m_VertexCursor + numVertices > m_VertexBudget)
+        {
+            lockFlags = D3DLOCK_DISCARD;
+            m_VertexCursor = 0;
+        }
+        const uint32_t firstIndex = m_VertexCursor / kVerticesPerBlade * kIndicesPerBlade;
+        auto* pVerts = static_cast<GrassVertex*>(pVB->Lock(m_VertexCursor, numVertices, lockFlags));
         if (!pVerts)
         {
             GrassCheck(false, u"pVerts", __LINE__);
@@ -373,7 +396,23 @@ void GrassManager::Draw()
         }
         std::memcpy(pVerts, m_Staging.data(), numVertices * sizeof(GrassVertex));
         pVB->Unlock();
-        V_Rasterizer::DrawTriangleList(m_hVertexBuffer, 0, 2 * frame.bladesInBatch);
+        // The indices go again with the vertices: a lost device gives the buffer back empty.
+        auto* pIndices = static_cast<uint16_t*>(pIB->Lock(firstIndex, numIndices, lockFlags));
+        if (!pIndices)
+        {
+            GrassCheck(false, u"pIndices", __LINE__);
+            break;
+        }
+        for (uint32_t blade = 0; blade < frame.bladesInBatch; ++blade)
+        {
+            const uint32_t first = m_VertexCursor + blade * kVerticesPerBlade;
+            for (uint32_t corner : {0u, 1u, 2u, 3u, 2u, 1u})
+                *pIndices++ = static_cast<uint16_t>(first + corner);
+        }
+        pIB->Unlock();
+        V_Rasterizer::DrawTriangleList(m_hVertexBuffer, m_hIndexBuffer, firstIndex, 2 * frame.bladesInBatch,
+                                       m_VertexCursor, numVertices);
+        m_VertexCursor += numVertices;
         ++m_NumBatchesDrawn;
     }
     ReleaseOldClumps();
@@ -587,10 +626,11 @@ void GrassManager::DrawBlade(Frame& frame, GrassClump& clump, uint32_t j, uint32
     const V_Vector W = frame.halfWidth * w;
     const V_Vector base(x, y, z);
     const V_Vector T(x + r.x + hh * tip.x, y + r.y + hh * tip.y, z + hh * tip.z + hh - L + r.z - 1.0f);
-    const V_Vector corners[6] = {base - W, V_Vector(T.x - W.x, T.y - W.y, T.z), base + W,
-                                 V_Vector(T.x + W.x, T.y + W.y, T.z), base + W, V_Vector(T.x - W.x, T.y - W.y, T.z)};
-    const uint32_t uvOf[6] = {0, 2, 1, 3, 1, 2};
-    for (uint32_t i = 0; i < 6; ++i)
+    // Foot and tip on the left, foot and tip on the right; the index buffer makes triangles (0, 1, 2) and (3, 2, 1).
+    const V_Vector corners[kVerticesPerBlade] = {base - W, V_Vector(T.x - W.x, T.y - W.y, T.z), base + W,
+                                                 V_Vector(T.x + W.x, T.y + W.y, T.z)};
+    const uint32_t uvOf[kVerticesPerBlade] = {0, 2, 1, 3};
+    for (uint32_t i = 0; i < kVerticesPerBlade; ++i)
     {
         GrassVertex& out = *pVertex++;
         out.x = corners[i].x;

@@ -7,6 +7,7 @@
 #include "game/LevelEnvironment.h"
 
 #include "V_Effects/V_UVAnimation.h"
+#include "V_Rasterizer/buffers/V_IndexBufferManager.h"
 #include "V_Rasterizer/buffers/V_VertexBufferManager.h"
 #include "V_Rasterizer/materials/V_Material.h"
 #include "V_Standard/containers/V_PointerList.h"
@@ -53,7 +54,11 @@ public:
     static constexpr uint32_t m_MaxBladesDownPerLeaf = 16;
     static constexpr uint32_t m_NumPatterns = 16;
     static constexpr uint32_t kPoolSize = 450;
+    // The budget counts six vertices a blade, as its two triangles take them; the buffer holds each corner once and
+    // the index buffer names them.
     static constexpr uint32_t kMaxVertices = 20000;
+    static constexpr uint32_t kVerticesPerBlade = 4;
+    static constexpr uint32_t kIndicesPerBlade = 6;
     static constexpr uint32_t kMaxDensity = 8;
     // The blade animation used when a layer names none.
     static constexpr uint32_t kDefaultUVAnimation = 322;
@@ -83,6 +88,7 @@ public:
     static uint32_t GetVertexBudget() { return m_VertexBudget; }
     static uint32_t GetBatchSize() { return m_BatchSize; }
     static HVVERTEXBUFFER GetVertexBuffer() { return m_hVertexBuffer; }
+    static HVINDEXBUFFER GetIndexBuffer() { return m_hIndexBuffer; }
     static HVMATERIAL GetMaterial() { return m_hMaterial; }
     // Leaves holding a clump after the last frame, and the blades and batches that frame drew.
     static uint32_t GetNumClumpsInUse() { return m_pNewGrassList ? m_pNewGrassList->GetSize() : 0; }
@@ -116,6 +122,7 @@ private:
     inline static uint32_t m_VertexBudget = 0;
     inline static uint32_t m_BatchSize = 0;
     inline static HVVERTEXBUFFER m_hVertexBuffer = V_INVALID_HANDLE;
+    inline static HVINDEXBUFFER m_hIndexBuffer = V_INVALID_HANDLE;
     inline static HVMATERIAL m_hMaterial = V_INVALID_HANDLE;
     inline static V_UVAnimationDataHandle m_hUVAnimationData = nullptr;
     inline static uint32_t m_MissingUVAnimation = V_MAX_ULONG;
@@ -131,6 +138,8 @@ private:
     inline static uint32_t m_LastDrawTime = 0;
     // The batch being written, before its blades go into the vertex buffer.
     inline static std::vector<GrassVertex> m_Staging;
+    // Where the next batch goes in the vertex buffer.
+    inline static uint32_t m_VertexCursor = 0;
     inline static uint32_t m_NumBladesDrawn = 0;
     inline static uint32_t m_NumBatchesDrawn = 0;
 };

@@ -3,6 +3,7 @@
 
 #include "TestPng.h"
 #include "V_Effects/data/V_UVAnimationData.h"
+#include "V_Rasterizer/buffers/V_IndexBuffer.h"
 #include "V_Rasterizer/buffers/V_VertexBuffer.h"
 #include "V_Rasterizer/materials/V_MaterialManager.h"
 #include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
@@ -10,6 +11,7 @@
 #include "V_Terrain/V_TerrainInitParams.h"
 #include "V_Terrain/V_TerrainManager.h"
 #include "Win32TestFolder.h"
+#include "d3d9/D3D9Testing.h"
 #include "sampledata/ark/ArkWriter.h"
 #include "sampledata/effects/SampleEffects.h"
 #include "sampledata/level/SampleLevel.h"
@@ -17,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace
@@ -110,7 +114,7 @@ protected:
         EXPECT_TRUE(V_Rasterizer::BeginScene());
         GrassManager::Draw();
         V_Rasterizer::EndScene();
-        std::vector<GrassVertex> vertices(GrassManager::GetNumBladesDrawn() * 6);
+        std::vector<GrassVertex> vertices(GrassManager::GetNumBladesDrawn() * GrassManager::kVerticesPerBlade);
         V_VertexBuffer* pBuffer = V_VertexBufferManager::GetVertexBuffer(GrassManager::GetVertexBuffer());
         if (pBuffer && !vertices.empty())
         {
@@ -119,6 +123,25 @@ protected:
             pBuffer->Unlock();
         }
         return vertices;
+    }
+
+    // The terrain, then what draw draws with the view's grass states (blended, alpha tested, both sides).
+    std::vector<DWORD> FrameOf(const std::function<void()>& draw)
+    {
+        V_Rasterizer::SetClearColor(V_Color(0xFF203050u));
+        V_Rasterizer::EnableLighting(false);
+        EXPECT_TRUE(V_Rasterizer::BeginScene());
+        V_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+        V_TerrainManager::DrawAll();
+        const bool blend = V_Rasterizer::EnableAlphaBlend(true);
+        const bool test = V_Rasterizer::EnableAlphaTest(true);
+        const DWORD cull = V_Rasterizer::SetCullMode(D3DCULL_NONE);
+        draw();
+        V_Rasterizer::SetCullMode(cull);
+        V_Rasterizer::EnableAlphaTest(test);
+        V_Rasterizer::EnableAlphaBlend(blend);
+        V_Rasterizer::EndScene();
+        return V_RasterizerTest::FrameBufferPixels(m_pDevice, m_Width, m_Height);
     }
 
     Win32TestFolder m_Folder;
@@ -215,7 +238,7 @@ TEST_F(GrassTest, BladesStandOnlyOnPaintedLeavesAndComeOutTheSameTwice)
     ASSERT_GT(first.size(), 0u);
     EXPECT_EQ(GrassManager::GetNumBatchesDrawn(), 1u);
     // Every blade stands within its leaf's reach of the painted square (the leaf's two tiles and the jitter).
-    for (size_t i = 0; i < first.size(); i += 6)
+    for (size_t i = 0; i < first.size(); i += GrassManager::kVerticesPerBlade)
     {
         const float x = (first[i].x + first[i + 2].x) * 0.5f;
         const float y = (first[i].y + first[i + 2].y) * 0.5f;
@@ -332,6 +355,98 @@ TEST_F(GrassTest, FrameShowsGrassWherePaintedAndGroundElsewhere)
     };
     EXPECT_GT(changedAround(V_Vector(12.0f, 12.0f, 0.0f)), 40u); // the painted square
     EXPECT_EQ(changedAround(V_Vector(26.0f, 4.0f, 0.0f)), 0u);   // bare ground
+}
+
+// The buffer holds a blade's four corners once and the index buffer names them for its two triangles: the frame is
+// the one of the six corners of those triangles written out one after the other.
+TEST_F(GrassTest, IndexedBladesDrawThePixelsOfTheirTrianglesWrittenCornerByCorner)
+{
+    m_Level.SetGrassDensity(V_TERRAIN_LAYER_TOP, 4);
+    m_Level.SetGrassHeight(V_TERRAIN_LAYER_TOP, 1.2f);
+    GrassManager::Initialize(&m_Level, V_TERRAIN_LAYER_TOP);
+    LookAtTheSquare();
+    const std::vector<DWORD> indexed = FrameOf([] { GrassManager::Draw(); });
+    ASSERT_EQ(GrassManager::GetNumBatchesDrawn(), 1u);
+    const uint32_t blades = GrassManager::GetNumBladesDrawn();
+    ASSERT_GT(blades, 100u);
+
+    V_VertexBuffer* pVertices = V_VertexBufferManager::GetVertexBuffer(GrassManager::GetVertexBuffer());
+    V_IndexBuffer* pIndices = V_IndexBufferManager::GetIndexBuffer(GrassManager::GetIndexBuffer());
+    ASSERT_TRUE(pVertices && pIndices);
+    std::vector<GrassVertex> corners(static_cast<size_t>(blades) * GrassManager::kVerticesPerBlade);
+    std::vector<uint16_t> indices(static_cast<size_t>(blades) * GrassManager::kIndicesPerBlade);
+    std::memcpy(corners.data(), pVertices->LockAll(D3DLOCK_READONLY), corners.size() * sizeof(GrassVertex));
+    pVertices->Unlock();
+    std::memcpy(indices.data(), pIndices->LockAll(D3DLOCK_READONLY), indices.size() * sizeof(uint16_t));
+    pIndices->Unlock();
+    std::vector<GrassVertex> listed;
+    for (const uint16_t index : indices)
+    {
+        ASSERT_LT(index, corners.size());
+        listed.push_back(corners[index]);
+    }
+    const std::vector<DWORD> written = FrameOf(
+        [&]
+        {
+            V_Rasterizer::SetMaterial(GrassManager::GetMaterial());
+            V_Rasterizer::SetWorldMatrix(V_Matrix());
+            std::memcpy(pVertices->Lock(0, static_cast<uint32_t>(listed.size()), D3DLOCK_DISCARD), listed.data(),
+                        listed.size() * sizeof(GrassVertex));
+            pVertices->Unlock();
+            V_Rasterizer::DrawTriangleList(GrassManager::GetVertexBuffer(), 0, 2 * blades);
+        });
+    ASSERT_EQ(indexed.size(), written.size());
+    size_t different = 0;
+    for (size_t i = 0; i < indexed.size(); ++i)
+        different += indexed[i] != written[i] ? 1 : 0;
+    EXPECT_EQ(different, 0u);
+}
+
+// At the highest density the painted square takes more than one batch, and more blades than the buffer holds: the
+// batches follow one another in it and start it over when full. Every triangle drawn is a blade just written.
+TEST_F(GrassTest, BatchesFollowOneAnotherInTheBufferAndEachDrawsItsOwnBlades)
+{
+    // A small patch beside the square makes a last batch that fits after the one before it.
+    for (uint32_t row = 12; row <= 14; ++row)
+        for (uint32_t column = 21; column <= 23; ++column)
+            m_pTerrain->GetVertex(row * m_pTerrain->GetNumVertsAcross() + column)->m_ApplicationFlags =
+                GRASS_VERTEX_FLAG;
+    m_Level.SetGrassDensity(V_TERRAIN_LAYER_TOP, 8);
+    GrassManager::Initialize(&m_Level, V_TERRAIN_LAYER_TOP);
+    LookAtTheSquare();
+    std::vector<D3D9DrawRecord> draws;
+    D3D9SetDrawRecorder(m_pDevice, [&draws](const D3D9DrawRecord& record) { draws.push_back(record); });
+    FrameOf([] { GrassManager::Draw(); });
+    D3D9SetDrawRecorder(m_pDevice, nullptr);
+    const uint32_t blades = GrassManager::GetNumBladesDrawn();
+    ASSERT_EQ(GrassManager::GetNumBatchesDrawn(), 3u);
+    ASSERT_GT(blades * GrassManager::kVerticesPerBlade, GrassManager::GetVertexBudget());
+    // The terrain's draws come first; the grass's are the last, one a batch.
+    ASSERT_GE(draws.size(), GrassManager::GetNumBatchesDrawn());
+    uint32_t triangles = 0;
+    for (size_t d = draws.size() - GrassManager::GetNumBatchesDrawn(); d < draws.size(); ++d)
+    {
+        const D3D9DrawRecord& draw = draws[d];
+        EXPECT_EQ(draw.type, D3DPT_TRIANGLELIST);
+        EXPECT_EQ(draw.corners.size(), draw.primitives * 3u);
+        EXPECT_EQ(draw.positions.size(), draw.primitives * 2u * 3u) << "four corners a blade";
+        triangles += draw.primitives;
+        for (size_t c = 0; c < draw.corners.size(); ++c)
+        {
+            // A blade's corners (0, 1, 2) and (3, 2, 1) of its own four.
+            const uint32_t blade = static_cast<uint32_t>(c / 6), corner = draw.corners[c];
+            const uint32_t pattern[6] = {0, 1, 2, 3, 2, 1};
+            EXPECT_EQ(corner, blade * 4 + pattern[c % 6]) << d << " " << c;
+            // A blade stands within its leaf's reach of the square or the patch; a corner read from a part of the
+            // buffer not written would not (its bytes are zeros).
+            const float x = draw.positions[corner * 3], y = draw.positions[corner * 3 + 1];
+            EXPECT_TRUE(x >= kPaintFrom - 3.0f && x <= 27.0f && y >= kPaintFrom - 3.0f && y <= kPaintTo + 5.0f)
+                << d << " " << c << ": " << x << ", " << y;
+            if (::testing::Test::HasFailure())
+                return;
+        }
+    }
+    EXPECT_EQ(triangles, 2 * blades);
 }
 
 TEST(GrassSettings, DensityReadFromALevelFileStaysWithinOneToEight)

@@ -98,6 +98,21 @@ HRESULT D3D9BufferStorage::Unlock()
     if (discards && m_LockSize == m_Size)
         return UploadWhole(GL_DYNAMIC_DRAW) ? D3D_OK : D3DERR_OUTOFVIDEOMEMORY;
     glBindBuffer(GL_COPY_WRITE_BUFFER, m_GLName);
+    // A no-overwrite lock promises that no queued draw reads the range: its bytes need not wait for them (a plain
+    // write to a buffer a queued draw uses makes a software rasterizer finish its frame so far first).
+    if ((m_LockFlags & (D3DLOCK_NOOVERWRITE | D3DLOCK_DISCARD)) == D3DLOCK_NOOVERWRITE && m_Dynamic)
+    {
+        void* pRange = glMapBufferRange(GL_COPY_WRITE_BUFFER, m_LockOffset, m_LockSize,
+                                        GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+        if (pRange != nullptr)
+        {
+            std::memcpy(pRange, m_Bytes.get() + m_LockOffset, m_LockSize);
+            const bool kept = glUnmapBuffer(GL_COPY_WRITE_BUFFER) == GL_TRUE;
+            glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+            // GL may lose a mapped buffer's contents (a mode change): the whole buffer goes again.
+            return kept || UploadWhole(GL_DYNAMIC_DRAW) ? D3D_OK : D3DERR_OUTOFVIDEOMEMORY;
+        }
+    }
     if (discards)
         glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(m_Size), nullptr, GL_DYNAMIC_DRAW);
     glBufferSubData(GL_COPY_WRITE_BUFFER, m_LockOffset, m_LockSize, m_Bytes.get() + m_LockOffset);

@@ -261,6 +261,23 @@ TEST_F(D3D9Draw, ADiscardingLockOfARangeAndAppendsAfterItDrawWhatTheyWrote)
     EXPECT_EQ(drawAndRead(0, 2), (std::vector<DWORD>{kGreen, kBlue, kClear}));
     write(2, kGreen, D3DLOCK_NOOVERWRITE);
     EXPECT_EQ(drawAndRead(1, 2), (std::vector<DWORD>{kClear, kBlue, kGreen}));
+
+    // In one scene, each append drawn as soon as written: the draws queued before an append keep what they read.
+    m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1.0f, 0);
+    ASSERT_EQ(m_pDevice->BeginScene(), D3D_OK);
+    const struct
+    {
+        DWORD colour;
+        DWORD flags;
+    } appends[] = {{kBlue, D3DLOCK_DISCARD}, {kRed, D3DLOCK_NOOVERWRITE}, {kGreen, D3DLOCK_NOOVERWRITE}};
+    for (int column = 0; column < 3; ++column)
+    {
+        write(column, appends[column].colour, appends[column].flags);
+        EXPECT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, static_cast<UINT>(column) * 3, 1), D3D_OK);
+    }
+    ASSERT_EQ(m_pDevice->EndScene(), D3D_OK);
+    for (UINT column = 0; column < 3; ++column)
+        EXPECT_EQ(Opaque(ReadPixel(column * kWidth / 3 + 2, kHeight / 4)), appends[column].colour) << column;
 }
 
 TEST_F(D3D9Draw, ClockwiseTrianglesShowAndCounterClockwiseOnesAreCulled)
