@@ -369,6 +369,17 @@ void Editor_Terrain::MarkVertexChanged(uint32_t vertX, uint32_t vertY)
     MarkRoundVertex(tiles, vertices, vertX, vertY);
 }
 
+bool Editor_Terrain::IsFootprintInGrid(const BrushFootprintEntry* pEntries, uint32_t count) const
+{
+    if (m_pTerrain == nullptr)
+        return false;
+    if (count == 0)
+        return true;
+    const FootprintBounds bounds = FindFootprintBounds(pEntries, count);
+    const uint32_t w = m_pTerrain->GetNumVertsAcross(), d = m_pTerrain->GetNumVertsDeep();
+    return bounds.m_Highest[0] < w * d && bounds.m_Highest[1] < w && bounds.m_Highest[2] < d;
+}
+
 void Editor_Terrain::MarkFootprintChanged(const BrushFootprintEntry* pEntries, uint32_t count)
 {
     if (m_pTerrain == nullptr)

@@ -109,6 +109,8 @@ public:
     // What UpdateVertex and MarkVertexChanged of each entry report, skipping those outside the grid: a brush step's
     // thousands of reports at once. The reports are the same; their order may differ.
     void MarkFootprintChanged(const BrushFootprintEntry* pEntries, uint32_t count);
+    // True when every entry's index, column and row lie in the grid.
+    bool IsFootprintInGrid(const BrushFootprintEntry* pEntries, uint32_t count) const;
     // Indices past the last sub-quad-tree of an axis mean the last.
     void MarkSubQuadTreeDirty(uint32_t subQuadTreeX, uint32_t subQuadTreeY);
     void AddChangedTile(uint32_t offset);
