@@ -4,7 +4,6 @@
 
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
-#include "V_Standard/system/V_ParallelFor.h"
 #include "V_Terrain/V_Terrain.h"
 #include "editor/terrain/Editor_TerrainManager.h"
 
@@ -49,18 +48,9 @@ bool TerrainHeightCmd::Execute()
     if (!FindTerrains(pEditorTerrain, pTerrain) || !BeginEdit(baseHeight))
         return false;
 
-    // The new heights and the editor terrain's marks of what changed share only the footprint, which both read: the
-    // marks are made while a worker edits. A footprint with an entry off the grid is edited here, on the thread its
-    // assertions belong to.
-    const auto edit = [&] { EditFootprint(*pTerrain, baseHeight); };
-    const auto mark = [&] { pEditorTerrain->MarkFootprintChanged(m_Footprint.GetData(), m_NumFootprintEntries); };
-    if (pEditorTerrain->IsFootprintInGrid(m_Footprint.GetData(), m_NumFootprintEntries))
-        V_ParallelPair(edit, mark);
-    else
-    {
-        edit();
-        mark();
-    }
+    // The new heights and the editor terrain's marks of what changed share only the footprint, which both read.
+    pEditorTerrain->MarkFootprintChangedBeside(m_Footprint.GetData(), m_NumFootprintEntries,
+                                               [&] { EditFootprint(*pTerrain, baseHeight); });
 
     // The heights are written whatever the lakes do: a failed re-fit must not leave the step half refreshed or
     // without its snapshots, or its undo could not give the ground back.
