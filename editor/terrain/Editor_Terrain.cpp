@@ -377,8 +377,11 @@ void Editor_Terrain::MarkFootprintChangedBeside(const BrushFootprintEntry* pEntr
     const auto mark = [&] { MarkFootprint(pEntries, count, bounds); };
     const uint32_t w = m_pTerrain ? m_pTerrain->GetNumVertsAcross() : 0;
     const uint32_t d = m_pTerrain ? m_pTerrain->GetNumVertsDeep() : 0;
-    if (count > 0 && bounds.m_Highest[0] < w * d && bounds.m_Highest[1] < w && bounds.m_Highest[2] < d)
-        V_ParallelPair(edit, mark);
+    // This thread edits, the longer of the two, so that a worker woken late still saves time. The marks' dirty list
+    // must have its nodes by then: its first mark makes them through the memory manager, which serves one thread.
+    if (count > 0 && bounds.m_Highest[0] < w * d && bounds.m_Highest[1] < w && bounds.m_Highest[2] < d &&
+        m_DirtySubQuadTrees.GetNumBlocks() > 0)
+        V_ParallelPair(mark, edit);
     else
     {
         edit();

@@ -110,9 +110,9 @@ public:
     // What UpdateVertex and MarkVertexChanged of each entry report, skipping those outside the grid: a brush step's
     // thousands of reports at once. The reports are the same; their order may differ.
     void MarkFootprintChanged(const BrushFootprintEntry* pEntries, uint32_t count);
-    // MarkFootprintChanged while a worker runs edit(), which must keep off what the marks write (these change records
-    // and dirty sub-quad-trees). With an entry off the grid, edit() runs on this thread first: its assertions belong
-    // here.
+    // MarkFootprintChanged on a worker while this thread runs edit(), which must keep off what the marks write (these
+    // change records and dirty sub-quad-trees). With an entry off the grid the marks follow the edit here: their
+    // assertions belong on this thread.
     void MarkFootprintChangedBeside(const BrushFootprintEntry* pEntries, uint32_t count,
                                     const std::function<void()>& edit);
     // The lowest and highest vertex index, column and row of a footprint's entries (and of the edge words, unused).
