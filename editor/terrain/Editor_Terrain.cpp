@@ -14,6 +14,7 @@
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainSubQuadTree.h"
 #include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_ParallelFor.h"
 #include "V_Standard/system/V_Limits.h"
 #include "V_Standard/system/V_MemoryManager.h"
 #include "v_decal/V_Decal.h"
@@ -248,12 +249,7 @@ template <typename Run> void ForEachRunOfOnes(const uint8_t* p, uint32_t n, Run 
     }
 }
 
-// The lowest and highest vertex index, column and row of the entries (and of the edge words, unused).
-struct FootprintBounds
-{
-    uint32_t m_Lowest[4];
-    uint32_t m_Highest[4];
-};
+using FootprintBounds = Editor_Terrain::FootprintBounds;
 
 // A brush step's footprint holds thousands of entries: their index, column and row are compared as one vector, in
 // two interleaved halves so that the chains of comparisons overlap. SSE2 compares signed words, so the sign bits are
@@ -371,6 +367,30 @@ void Editor_Terrain::MarkVertexChanged(uint32_t vertX, uint32_t vertY)
 
 void Editor_Terrain::MarkFootprintChanged(const BrushFootprintEntry* pEntries, uint32_t count)
 {
+    MarkFootprint(pEntries, count, FindFootprintBounds(pEntries, count));
+}
+
+void Editor_Terrain::MarkFootprintChangedBeside(const BrushFootprintEntry* pEntries, uint32_t count,
+                                                const std::function<void()>& edit)
+{
+    const FootprintBounds bounds = FindFootprintBounds(pEntries, count);
+    const auto mark = [&] { MarkFootprint(pEntries, count, bounds); };
+    const uint32_t w = m_pTerrain ? m_pTerrain->GetNumVertsAcross() : 0;
+    const uint32_t d = m_pTerrain ? m_pTerrain->GetNumVertsDeep() : 0;
+    // This thread edits, the longer of the two, so that a worker woken late still saves time. The marks' dirty list
+    // must have its nodes by then: its first mark makes them through the memory manager, which serves one thread.
+    if (count > 0 && bounds.m_Highest[0] < w * d && bounds.m_Highest[1] < w && bounds.m_Highest[2] < d &&
+        m_DirtySubQuadTrees.GetNumBlocks() > 0)
+        V_ParallelPair(mark, edit);
+    else
+    {
+        edit();
+        mark();
+    }
+}
+
+void Editor_Terrain::MarkFootprint(const BrushFootprintEntry* pEntries, uint32_t count, const FootprintBounds& bounds)
+{
     if (m_pTerrain == nullptr)
     {
         V_Assert::RaiseAndBreak(u"m_pTerrain", V_THIS_FILE, __LINE__, u"");
@@ -388,7 +408,6 @@ void Editor_Terrain::MarkFootprintChanged(const BrushFootprintEntry* pEntries, u
     // Footprints lie in the grid but at its edges: the first pass over them takes no branches, and one that finds
     // an entry outside is made again entry by entry.
     uint32_t numMarked = count, x0 = w, y0 = d, x1 = 0, y1 = 0;
-    const FootprintBounds bounds = FindFootprintBounds(pEntries, count);
     if (count > 0)
     {
         x0 = std::min(x0, bounds.m_Lowest[1]);

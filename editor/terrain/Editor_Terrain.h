@@ -20,6 +20,7 @@
 #include "win32/Win32Types.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct BrushFootprintEntry;
@@ -109,6 +110,17 @@ public:
     // What UpdateVertex and MarkVertexChanged of each entry report, skipping those outside the grid: a brush step's
     // thousands of reports at once. The reports are the same; their order may differ.
     void MarkFootprintChanged(const BrushFootprintEntry* pEntries, uint32_t count);
+    // MarkFootprintChanged on a worker while this thread runs edit(), which must keep off what the marks write (these
+    // change records and dirty sub-quad-trees). With an entry off the grid the marks follow the edit here: their
+    // assertions belong on this thread.
+    void MarkFootprintChangedBeside(const BrushFootprintEntry* pEntries, uint32_t count,
+                                    const std::function<void()>& edit);
+    // The lowest and highest vertex index, column and row of a footprint's entries (and of the edge words, unused).
+    struct FootprintBounds
+    {
+        uint32_t m_Lowest[4];
+        uint32_t m_Highest[4];
+    };
     // Indices past the last sub-quad-tree of an axis mean the last.
     void MarkSubQuadTreeDirty(uint32_t subQuadTreeX, uint32_t subQuadTreeY);
     void AddChangedTile(uint32_t offset);
@@ -203,6 +215,8 @@ private:
     class ChangedOffsetReport;
     // Whether the terrain is there and holds the vertex; asserts when not.
     bool IsVertexInGrid(uint32_t vertX, uint32_t vertY) const;
+    // MarkFootprintChanged given the footprint's bounds.
+    void MarkFootprint(const BrushFootprintEntry* pEntries, uint32_t count, const FootprintBounds& bounds);
     // UpdateVertex and MarkVertexChanged for a vertex known to be in the grid.
     void MarkTreesOfVertex(uint32_t vertX, uint32_t vertY);
     // Every sub-quad-tree of the columns and rows given, each marked dirty unless it is already.

@@ -48,8 +48,9 @@ bool TerrainHeightCmd::Execute()
     if (!FindTerrains(pEditorTerrain, pTerrain) || !BeginEdit(baseHeight))
         return false;
 
-    EditFootprint(*pTerrain, baseHeight);
-    pEditorTerrain->MarkFootprintChanged(m_Footprint.GetData(), m_NumFootprintEntries);
+    // The new heights and the editor terrain's marks of what changed share only the footprint, which both read.
+    pEditorTerrain->MarkFootprintChangedBeside(m_Footprint.GetData(), m_NumFootprintEntries,
+                                               [&] { EditFootprint(*pTerrain, baseHeight); });
 
     // The heights are written whatever the lakes do: a failed re-fit must not leave the step half refreshed or
     // without its snapshots, or its undo could not give the ground back.

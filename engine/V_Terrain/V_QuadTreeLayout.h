@@ -79,6 +79,13 @@ public:
         ClearSpheres();
         RefreshSpheres([](uint32_t) { return true; }, bottomSphere, centre, radius);
     }
+    // ComputeSpheres with the bottom items' spheres asked for all at once, as RefreshSpheresOf asks for them.
+    template <typename BottomSpheres> void ComputeSpheresOf(BottomSpheres bottomSpheres, V_Vector& centre, float& radius)
+    {
+        ClearSpheres();
+        RefreshSpheresOf([](const V_TerrainTileRange&) { return true; }, [](const V_TerrainTileRange&) { return false; },
+                         [](uint32_t) { return true; }, bottomSpheres, centre, radius);
+    }
     // ComputeSpheres after a change that reached only the bottom items isStale(item) names: the other bottom nodes
     // keep their spheres and only the nodes above a stale one are merged again; as merging is deterministic, the
     // result is a whole computation's.

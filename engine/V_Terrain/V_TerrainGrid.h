@@ -37,6 +37,9 @@ inline constexpr uint32_t V_GRID_VERTS_PER_THREAD = 16384;
 // The sphere refreshes of a brush step's trees, which read about a vertex for each one the step moved, give each
 // thread at least this many.
 inline constexpr uint32_t V_SPHERE_VERTS_PER_THREAD = 2048;
+// The rewrites of a brush step's leaves in the trees' position streams, a 16-byte store a vertex, give each thread at
+// least this many.
+inline constexpr uint32_t V_SHAPE_VERTS_PER_THREAD = 4096;
 
 // ⌈count / size⌉ for a size above 0.
 inline uint32_t V_CeilDivide(uint32_t count, uint32_t size)

@@ -164,9 +164,15 @@ void V_TerrainSubQuadTree::UpdateBoundingSpheres()
     if (!m_pTerrain || !m_Layout.IsAllocated())
         return;
     m_StaleSphereVertices.Clear();
-    m_Layout.ComputeSpheres([this](uint32_t, uint32_t leafNodeIndex, V_Vector& centre, float& radius)
-                            { ComputeLeafSphere(leafNodeIndex, centre, radius); },
-                            m_BoundingSphereCenter, m_BoundingSphereRadius);
+    // A loaded level's surface is rebuilt before its trees are laid out, so the compact copy is good then.
+    if (m_pTerrain->m_UnsyncedShapes.IsEmpty())
+        m_Layout.ComputeSpheresOf([this](const uint32_t*, const uint32_t* pLeaves, uint32_t count, V_Vector* pCentres,
+                                         float* pRadii) { ComputeLeafSpheresOf(pLeaves, count, pCentres, pRadii); },
+                                  m_BoundingSphereCenter, m_BoundingSphereRadius);
+    else
+        m_Layout.ComputeSpheres([this](uint32_t, uint32_t leafNodeIndex, V_Vector& centre, float& radius)
+                                { ComputeLeafSphere(leafNodeIndex, centre, radius); },
+                                m_BoundingSphereCenter, m_BoundingSphereRadius);
     m_HasSpheres = true;
 }
 
@@ -309,42 +315,46 @@ void V_TerrainSubQuadTree::RefreshBoundingSpheres()
         return range.x1 > range.x0 && range.y1 > range.y0 && stale.x0 <= range.x0 && stale.x1 + 1 >= range.x1 &&
                stale.y0 <= range.y0 && stale.y1 + 1 >= range.y1;
     };
-    // A brush step makes hundreds of leaves stale: their spheres are computed four at a time. Large leaves, and
-    // leaves whose vertex count is not their grid's, take the one-by-one way.
+    m_Layout.RefreshSpheresOf(
+        mayHoldStale, allStale, isStale,
+        [&](const uint32_t*, const uint32_t* pLeaves, uint32_t count, V_Vector* pCentres, float* pRadii)
+        { ComputeLeafSpheresOf(pLeaves, count, pCentres, pRadii); },
+        m_BoundingSphereCenter, m_BoundingSphereRadius);
+}
+
+// A brush step makes hundreds of leaves stale: their spheres are computed four at a time. Large leaves, and leaves
+// whose vertex count is not their grid's, take the one-by-one way.
+void V_TerrainSubQuadTree::ComputeLeafSpheresOf(const uint32_t* pLeaves, uint32_t count, V_Vector* pCentres,
+                                                float* pRadii)
+{
     const V_Terrain& terrain = *m_pTerrain;
     const LeafGrid grid{terrain.m_pVertexShapes,     terrain.m_NumVertsAcross, terrain.m_NumVertsDeep,
                         terrain.m_GridResolution,   terrain.m_Origin,         m_NumTilesAcrossPerLeafNode,
                         m_NumTilesDeepPerLeafNode,  m_NumVertsPerLeaf};
     const bool inFours = m_NumVertsPerLeaf == (m_NumTilesAcrossPerLeafNode + 1) * (m_NumTilesDeepPerLeafNode + 1) &&
                          m_NumVertsPerLeaf <= kMaxLeafSphereVerts;
-    m_Layout.RefreshSpheresOf(
-        mayHoldStale, allStale, isStale,
-        [&](const uint32_t*, const uint32_t* pLeaves, uint32_t count, V_Vector* pCentres, float* pRadii)
+    // The first leaves of each lane; false when one of them is not laid out.
+    uint32_t firstColumns[8], firstRows[8];
+    const auto takeLeaves = [&](uint32_t first, uint32_t n)
+    {
+        if (!inFours || first + n > count ||
+            *std::max_element(pLeaves + first, pLeaves + first + n) >= m_NumLeafNodesAssigned)
+            return false;
+        for (uint32_t lane = 0; lane < n; ++lane)
         {
-            // The first leaves of each lane; false when one of them is not laid out.
-            uint32_t firstColumns[8], firstRows[8];
-            const auto takeLeaves = [&](uint32_t first, uint32_t n)
-            {
-                if (!inFours || first + n > count ||
-                    *std::max_element(pLeaves + first, pLeaves + first + n) >= m_NumLeafNodesAssigned)
-                    return false;
-                for (uint32_t lane = 0; lane < n; ++lane)
-                {
-                    const V_TerrainSubQuadTreeLeafNode& node = m_pLeafNodes[pLeaves[first + lane]];
-                    firstColumns[lane] = m_FirstTileX + node.m_TileOffsetX;
-                    firstRows[lane] = m_FirstTileY + node.m_TileOffsetY;
-                }
-                return true;
-            };
-            uint32_t i = 0;
-            for (; takeLeaves(i, 8); i += 8)
-                ComputeLeafSpheres<2>(grid, firstColumns, firstRows, pCentres + i, pRadii + i);
-            for (; takeLeaves(i, 4); i += 4)
-                ComputeLeafSpheres<1>(grid, firstColumns, firstRows, pCentres + i, pRadii + i);
-            for (; i < count; ++i)
-                ComputeLeafSphere(pLeaves[i], pCentres[i], pRadii[i]);
-        },
-        m_BoundingSphereCenter, m_BoundingSphereRadius);
+            const V_TerrainSubQuadTreeLeafNode& node = m_pLeafNodes[pLeaves[first + lane]];
+            firstColumns[lane] = m_FirstTileX + node.m_TileOffsetX;
+            firstRows[lane] = m_FirstTileY + node.m_TileOffsetY;
+        }
+        return true;
+    };
+    uint32_t i = 0;
+    for (; takeLeaves(i, 8); i += 8)
+        ComputeLeafSpheres<2>(grid, firstColumns, firstRows, pCentres + i, pRadii + i);
+    for (; takeLeaves(i, 4); i += 4)
+        ComputeLeafSpheres<1>(grid, firstColumns, firstRows, pCentres + i, pRadii + i);
+    for (; i < count; ++i)
+        ComputeLeafSphere(pLeaves[i], pCentres[i], pRadii[i]);
 }
 
 bool V_TerrainSubQuadTree::LeafMeets(const V_TerrainSubQuadTreeLeafNode& leaf, const V_TerrainVertexRect& rect,

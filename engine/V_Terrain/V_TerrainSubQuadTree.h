@@ -89,6 +89,10 @@ public:
     // CreateStaticBuffers for every tree of a terrain: the buffers are made and locked here, the trees' fills run
     // side by side, and the buffers are unlocked here (only this thread may use the device).
     static void CreateStaticBuffers(V_TerrainSubQuadTree* pSubQuadTrees, uint32_t numSubQuadTrees);
+    // FillStaticBuffers of each listed tree of one terrain. The trees whose fill rewrites the heights and normals of
+    // changed leaves alone (a brush step's) have their ranges locked here, written side by side and unlocked here;
+    // the others fill one after another.
+    static void FillListedStaticBuffers(V_TerrainSubQuadTree* const* ppSubQuadTrees, uint32_t numSubQuadTrees);
     // What changed since the buffers were last filled, so that the next fill rewrites only the leaves that hold it:
     // the heights and normals or the colours of vertices in columns and rows first to last, or something (holes)
     // that needs a whole fill.
@@ -154,6 +158,9 @@ private:
     // The lookups of the leaves for which stale(leaf) holds.
     template <typename Stale> void UpdateTextureCoordinateLookupsOf(Stale stale);
     void ComputeLeafSphere(uint32_t leafNodeIndex, V_Vector& centre, float& radius);
+    // ComputeLeafSphere of each listed leaf, the leaves of the usual sizes four or eight at a time from the terrain's
+    // compact copy of the heights, which must be good.
+    void ComputeLeafSpheresOf(const uint32_t* pLeaves, uint32_t count, V_Vector* pCentres, float* pRadii);
     // The bottom node laid out over a relative tile.
     uint32_t FindBottomNode(uint32_t relativeTileX, uint32_t relativeTileY) const;
     // The cell of the leaf grid over a relative tile: the layout lays its leaves on a grid of leaf-sized cells, so

@@ -444,6 +444,66 @@ void V_TerrainSubQuadTree::FillStaticBuffers()
     FillWholeStaticBuffers({vertices.Data(), diffuse.Data(), specular.Data(), indices.Data()}, false);
 }
 
+void V_TerrainSubQuadTree::FillListedStaticBuffers(V_TerrainSubQuadTree* const* ppSubQuadTrees, uint32_t numSubQuadTrees)
+{
+    if (numSubQuadTrees == 0)
+        return;
+    V_Terrain* pTerrain = ppSubQuadTrees[0]->m_pTerrain;
+    const V_VertexHelper* pStaticVertexHelper = pTerrain ? pTerrain->GetStaticVertexHelper() : nullptr;
+    if (!pStaticVertexHelper || pStaticVertexHelper->m_NormalOffsets[0] != 3 * sizeof(float))
+    {
+        for (uint32_t i = 0; i < numSubQuadTrees; ++i)
+            ppSubQuadTrees[i]->FillStaticBuffers();
+        return;
+    }
+    pTerrain->DistributeVertexChanges();
+    struct ShapeWrite
+    {
+        const V_TerrainSubQuadTree* pTree;
+        ChangedCells cells;
+        uint8_t* pData;
+    };
+    std::vector<ShapeWrite> writes;
+    writes.reserve(numSubQuadTrees);
+    std::vector<std::optional<BufferLock>> locks(numSubQuadTrees);
+    const uint32_t stride = pStaticVertexHelper->m_Stride;
+    uint64_t numVertices = 0;
+    for (uint32_t i = 0; i < numSubQuadTrees; ++i)
+    {
+        V_TerrainSubQuadTree& tree = *ppSubQuadTrees[i];
+        V_ASSERT(tree.m_pTerrain == pTerrain);
+        ChangedCells cells{};
+        const bool shapesAlone = tree.m_pTerrain == pTerrain && tree.m_pLeafNodes && tree.m_BuffersCurrent &&
+                                 tree.m_BuffersDeviceSerial == V_Rasterizer::GetDeviceSerial() &&
+                                 tree.m_ChangedColors.IsEmpty();
+        if (!shapesAlone)
+        {
+            tree.FillStaticBuffers();
+            continue;
+        }
+        const V_TerrainVertexRect shapes = tree.m_ChangedVertices;
+        tree.m_ChangedVertices.Clear();
+        if (!tree.FindChangedCells(shapes, cells))
+            continue;
+        locks[i].emplace(V_VertexBufferManager::GetVertexBuffer(tree.m_hStaticVertexBuffer), cells.firstVertex,
+                         cells.numVertices);
+        if (!locks[i]->Data())
+        {
+            // What was not written is no longer known to be current.
+            tree.m_BuffersCurrent = false;
+            locks[i].reset();
+            continue;
+        }
+        // The locked range starts at the first vertex written.
+        writes.push_back({&tree, cells, locks[i]->Data() - static_cast<size_t>(cells.firstVertex) * stride});
+        numVertices += cells.numVertices;
+    }
+    V_ParallelFor(
+        static_cast<uint32_t>(writes.size()),
+        [&](uint32_t i) { writes[i].pTree->WriteShapes(writes[i].cells, writes[i].pData, stride); },
+        V_ParallelThreadsFor(numVertices, V_SHAPE_VERTS_PER_THREAD));
+}
+
 void V_TerrainSubQuadTree::CreateStaticBuffers(V_TerrainSubQuadTree* pSubQuadTrees, uint32_t numSubQuadTrees)
 {
     if (numSubQuadTrees == 0)

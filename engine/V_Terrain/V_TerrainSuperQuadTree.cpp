@@ -8,6 +8,7 @@
 #include "V_Terrain/V_TerrainGrid.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -266,7 +267,14 @@ void V_TerrainSuperQuadTree::FillStaticBuffers()
 
 void V_TerrainSuperQuadTree::FillStaticBuffers(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees)
 {
-    ForList(subQuadTrees, &V_TerrainSubQuadTree::FillStaticBuffers);
+    thread_local std::vector<V_TerrainSubQuadTree*> s_Trees;
+    std::vector<V_TerrainSubQuadTree*>& trees = s_Trees;
+    trees.clear();
+    V_PointerList<V_TerrainSubQuadTree>::Node* hNode = nullptr;
+    for (V_TerrainSubQuadTree* pSubQuadTree = subQuadTrees.GetHead(hNode); pSubQuadTree;
+         pSubQuadTree = subQuadTrees.GetNextNode(hNode, hNode))
+        trees.push_back(pSubQuadTree);
+    V_TerrainSubQuadTree::FillListedStaticBuffers(trees.data(), static_cast<uint32_t>(trees.size()));
 }
 
 void V_TerrainSuperQuadTree::UpdateStaticDiffuseBuffers()

@@ -40,3 +40,21 @@ template <typename Work> void V_ParallelFor(uint32_t count, const Work& work, ui
                         threads - 1);
     V_ThreadPool::Run(job);
 }
+
+// Runs theirs() on a worker while the calling thread runs mine(), and returns once both have run; one after the other
+// on this thread when the process may use one thread only (or no worker takes theirs before mine is done). theirs()
+// must keep off what serves one thread only, as V_ParallelFor's work must.
+template <typename Theirs, typename Mine> void V_ParallelPair(const Theirs& theirs, const Mine& mine)
+{
+    const uint32_t limit = V_ParallelForThreadLimit().load(std::memory_order_relaxed);
+    if (limit == 1 || V_UsableProcessorCount() < 2)
+    {
+        theirs();
+        mine();
+        return;
+    }
+    V_ThreadPoolJob job([](const void* pWork, uint32_t) { (*static_cast<const Theirs*>(pWork))(); }, &theirs, 1, 1);
+    V_ThreadPool::Post(job);
+    mine();
+    V_ThreadPool::Finish(job);
+}

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <sched.h>
@@ -63,4 +66,41 @@ TEST(V_ParallelFor, HeldToOneProcessorTheCallerDoesAllTheWork)
     V_ParallelForThreadLimit() = 0;
     EXPECT_EQ(limited, std::set<std::thread::id>{std::this_thread::get_id()});
     EXPECT_EQ(done, std::vector<int>(64, 1));
+}
+
+// The pair's own work runs on the caller, the other once, on a worker while the caller's runs when the process may use
+// more than one thread (the caller's waits here until the other has begun), and on the caller first when it may not.
+TEST(V_ParallelFor, APairRunsTheOtherWorkBesideTheCallersOwn)
+{
+    if (V_UsableProcessorCount() >= 2)
+    {
+        std::atomic<bool> begun{false};
+        std::thread::id theirs, mine;
+        int theirRuns = 0;
+        V_ParallelPair(
+            [&]
+            {
+                theirs = std::this_thread::get_id();
+                ++theirRuns;
+                begun = true;
+            },
+            [&]
+            {
+                mine = std::this_thread::get_id();
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (!begun && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::yield();
+            });
+        EXPECT_EQ(theirRuns, 1);
+        EXPECT_EQ(mine, std::this_thread::get_id());
+        EXPECT_NE(theirs, std::this_thread::get_id());
+    }
+    V_ParallelForThreadLimit() = 1;
+    std::vector<std::pair<int, std::thread::id>> runs;
+    V_ParallelPair([&] { runs.emplace_back(1, std::this_thread::get_id()); },
+                   [&] { runs.emplace_back(2, std::this_thread::get_id()); });
+    V_ParallelForThreadLimit() = 0;
+    const std::vector<std::pair<int, std::thread::id>> here = {{1, std::this_thread::get_id()},
+                                                               {2, std::this_thread::get_id()}};
+    EXPECT_EQ(runs, here);
 }

@@ -422,6 +422,33 @@ TEST_F(V_TerrainBuffers, TreesFilledSideBySideHoldWhatFillsOneByOneGive)
     EXPECT_TRUE(filled() == sideBySide);
 }
 
+// A brush step's listed trees have their changed leaves rewritten side by side on several threads, while a listed
+// tree that also has a colour change, and one whose buffers are stale, fill on their own: all end as the layout says.
+// The heights cover enough leaves for two threads.
+TEST_F(V_TerrainBuffers, ListedTreesRewrittenSideBySideEndAsTheLayoutSays)
+{
+    V_Terrain* pTerrain = CreateUnevenTerrain(304, 128, 40, 20);
+    ASSERT_NE(pTerrain, nullptr);
+    pTerrain->CreateBuffers();
+    // Columns 20 to 180 and rows 10 to 100: across trees 0 to 5 and 0 to 3, their borders among them.
+    std::vector<float> heights(161);
+    for (uint32_t row = 10; row <= 100; ++row)
+    {
+        for (uint32_t k = 0; k < heights.size(); ++k)
+            heights[k] = static_cast<float>((row * 3 + k) % 11) * 0.5f - 2.0f;
+        pTerrain->SetVertexHeightRun(20, row, static_cast<uint32_t>(heights.size()), heights.data());
+    }
+    ASSERT_GE(V_ParallelThreadsFor(161ull * 91 * 9 / 4, V_SHAPE_VERTS_PER_THREAD), 2u);
+    pTerrain->SetDiffuseColor(70u, 40u, V_Color(0xFF0A0B0Cu));
+    pTerrain->GetSubQuadTree(1, 1)->NoteBuffersStale();
+    V_PointerList<V_TerrainSubQuadTree> listed;
+    for (uint32_t j = 0; j < 4; ++j)
+        for (uint32_t i = 0; i < 6; ++i)
+            listed.AddTail(pTerrain->GetSubQuadTree(i, j));
+    pTerrain->FillStaticBuffers(listed);
+    ExpectBuffersAsLaidOut(*pTerrain);
+}
+
 // The per-frame coordinates of a visible leaf come from its lookup bytes: U grows along the columns, V falls along
 // the rows.
 // Passes set up after the terrain was built get their own coordinate buffers; the static buffers are kept and take

@@ -406,12 +406,22 @@ TEST(V_TerrainQuadTree, ARefreshOfManyUnevenLeavesEqualsAWholeComputationToTheBi
                     terrain.SetVertexHeight(column, row, nextHeight());
             terrain.UpdateBoundingSpheres(touched, BoxFrustum(0, 0, 16, 8));
             const std::vector<float> refreshed = leafSpheres();
-            for (uint32_t j = 0; j < terrain.GetNumSubQuadTreesDeep(); ++j)
-                for (uint32_t i = 0; i < terrain.GetNumSubQuadTreesAcross(); ++i)
-                    terrain.GetSubQuadTree(i, j)->UpdateBoundingSpheres();
-            const std::vector<float> whole = leafSpheres();
-            ASSERT_EQ(refreshed.size(), whole.size());
-            EXPECT_EQ(std::memcmp(refreshed.data(), whole.data(), whole.size() * sizeof(float)), 0);
+            const auto computeWhole = [&]
+            {
+                for (uint32_t j = 0; j < terrain.GetNumSubQuadTreesDeep(); ++j)
+                    for (uint32_t i = 0; i < terrain.GetNumSubQuadTreesAcross(); ++i)
+                        terrain.GetSubQuadTree(i, j)->UpdateBoundingSpheres();
+                return leafSpheres();
+            };
+            // A whole computation takes the leaves four and eight at a time from the compact copy of the heights
+            // while it is good, and one by one from the records once a writer may have moved a height past it.
+            const std::vector<float> inLanes = computeWhole();
+            terrain.GetVertex(0);
+            const std::vector<float> oneByOne = computeWhole();
+            ASSERT_EQ(refreshed.size(), oneByOne.size());
+            ASSERT_EQ(inLanes.size(), oneByOne.size());
+            EXPECT_EQ(std::memcmp(refreshed.data(), oneByOne.data(), oneByOne.size() * sizeof(float)), 0);
+            EXPECT_EQ(std::memcmp(inLanes.data(), oneByOne.data(), oneByOne.size() * sizeof(float)), 0);
         }
     }
 }
