@@ -6,6 +6,7 @@
 #include "V_Standard/math/V_Math.h"
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
+#include "V_Standard/system/V_ParallelFor.h"
 #include "V_Terrain/V_TerrainGrid.h"
 #include "V_Terrain/V_TerrainInitParams.h"
 #include "V_Terrain/V_TerrainTextureChannel.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 
 namespace
 {
@@ -244,8 +246,23 @@ bool V_Terrain::AllocateGrid(float gridResolution, float worldWidth, float world
 void V_Terrain::AllocateVertices()
 {
     const uint32_t numVerts = m_NumVertsAcross * m_NumVertsDeep;
-    m_pTerrainVertices = V_NewArray<V_TerrainVertex>(numVerts, V_THIS_FILE, __LINE__);
-    m_pVertexShapes = V_NewArray<V_TerrainVertexShape>(numVerts, V_THIS_FILE, __LINE__);
+    m_pTerrainVertices = V_NewArrayStorage<V_TerrainVertex>(numVerts, V_THIS_FILE, __LINE__);
+    m_pVertexShapes = V_NewArrayStorage<V_TerrainVertexShape>(numVerts, V_THIS_FILE, __LINE__);
+    // A level's grid is tens of megabytes: its records are made in runs side by side, each thread faulting in its
+    // own pages.
+    constexpr uint32_t run = 32768;
+    V_ParallelFor(
+        V_CeilDivide(numVerts, run),
+        [&](uint32_t index)
+        {
+            const uint32_t first = index * run, end = std::min(numVerts, first + run);
+            for (uint32_t i = first; i < end; ++i)
+            {
+                new (&m_pTerrainVertices[i]) V_TerrainVertex();
+                new (&m_pVertexShapes[i]) V_TerrainVertexShape();
+            }
+        },
+        V_ParallelThreadsFor(numVerts, V_GRID_VERTS_PER_THREAD));
     // The copy is made good by the surface rebuild that follows; until then it holds nothing.
     m_UnsyncedShapes.Clear();
     if (numVerts > 0)

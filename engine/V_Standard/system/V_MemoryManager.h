@@ -205,6 +205,19 @@ T* V_NewArray(uint32_t count, const char16_t* sourceFile, int32_t line, const ch
         V_MemoryManager::RegisterAllocation(p, sizeof(T), count, true, false, sourceFile, line, userText));
 }
 
+// Storage for an array of a type without destructor, whose elements the caller constructs (placement new) before
+// any use: an array of tens of megabytes is then constructed side by side rather than on this thread alone. Freed
+// by V_DeleteArray like any other.
+template <typename T>
+T* V_NewArrayStorage(uint32_t count, const char16_t* sourceFile, int32_t line, const char16_t* userText = nullptr)
+{
+    static_assert(std::is_trivially_destructible_v<T> && !V_IsCallocArray<T>);
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    T* p = static_cast<T*>(::operator new[](sizeof(T) * (count != 0 ? count : 1)));
+    return static_cast<T*>(
+        V_MemoryManager::RegisterAllocation(p, sizeof(T), count, true, false, sourceFile, line, userText));
+}
+
 template <typename T> void V_DeleteArray(T* p)
 {
     V_MemoryManager::UnregisterAllocation(p, true, false);
