@@ -7,6 +7,7 @@
 #include "V_Standard/files/V_FileFields.h"
 #include "V_Standard/files/V_LittleEndian.h"
 #include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_ParallelFor.h"
 #include "V_Terrain/V_TerrainExtensionChannel.h"
 #include "V_Terrain/V_TerrainGrid.h"
 #include "V_Terrain/V_TerrainManager.h"
@@ -447,12 +448,15 @@ void V_Terrain::FinishLoad()
 
 // A leaf draws every pass up to the first whose stage-0 set carries the mark in the patch of its first tile, and at
 // least one: writers never mark the first pass, so a mark there (or a terrain without passes) is a damaged file.
+// Each tree's leaves read the coordinate sets and write only their own counts, so the trees go side by side.
 void V_Terrain::RestorePassesToDraw()
 {
-    for (uint32_t j = 0; j < m_SuperQuadTree.GetNumSubQuadTreesDeep(); ++j)
-        for (uint32_t i = 0; i < m_SuperQuadTree.GetNumSubQuadTreesAcross(); ++i)
+    const uint32_t across = m_SuperQuadTree.GetNumSubQuadTreesAcross();
+    V_ParallelFor(
+        across * m_SuperQuadTree.GetNumSubQuadTreesDeep(),
+        [&](uint32_t index)
         {
-            V_TerrainSubQuadTree* pSubQuadTree = m_SuperQuadTree.GetSubQuadTree(i, j);
+            V_TerrainSubQuadTree* pSubQuadTree = m_SuperQuadTree.GetSubQuadTree(index % across, index / across);
             V_ASSERT(pSubQuadTree);
             for (uint32_t leaf = 0; pSubQuadTree && leaf < pSubQuadTree->GetNumLeafNodesAssigned(); ++leaf)
             {
@@ -472,7 +476,8 @@ void V_Terrain::RestorePassesToDraw()
                     }
                 }
             }
-        }
+        },
+        V_ParallelThreadsFor(uint64_t(m_NumVertsAcross) * m_NumVertsDeep, V_GRID_VERTS_PER_THREAD));
 }
 
 // --- Terrain set --------------------------------------------------------------------------------------------------

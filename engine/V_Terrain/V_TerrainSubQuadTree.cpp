@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 
 #include <xmmintrin.h>
 
@@ -46,6 +47,7 @@ void V_TerrainSubQuadTree::Reset()
 {
     DestroyStaticBuffers();
     V_FreeArray(m_pLeafNodes);
+    m_LeavesUnmade = false;
     m_Layout.Reset();
     delete[] m_pTempBoundingInfoVectors;
     m_pTempBoundingInfoVectors = nullptr;
@@ -98,14 +100,22 @@ void V_TerrainSubQuadTree::Init(V_Terrain* pTerrain, uint32_t firstTileX, uint32
     m_NumLeafNodesInGrid = m_NumLeafNodesAcross * m_NumLeafNodesDeep;
 
     m_Layout.Allocate(m_NumLeafNodesInGrid, V_THIS_FILE);
-    m_pLeafNodes = V_NewArray<V_TerrainSubQuadTreeLeafNode>(m_Layout.GetNumBottomNodes(), V_THIS_FILE, __LINE__);
-    // The leaves are laid out and their spheres computed after: the super-quad-tree does every tree's at once.
+    // The leaves are made, laid out and their spheres computed after: the super-quad-tree does every tree's side by
+    // side, where on this thread making a large terrain's leaves took as long as all the rest of the tree's setup.
+    m_pLeafNodes = V_NewArrayStorage<V_TerrainSubQuadTreeLeafNode>(m_Layout.GetNumBottomNodes(), V_THIS_FILE, __LINE__);
+    m_LeavesUnmade = true;
 }
 
 void V_TerrainSubQuadTree::LayOutLeaves()
 {
     if (!m_pLeafNodes)
         return;
+    if (m_LeavesUnmade)
+    {
+        for (uint32_t i = 0; i < m_Layout.GetNumBottomNodes(); ++i)
+            new (&m_pLeafNodes[i]) V_TerrainSubQuadTreeLeafNode();
+        m_LeavesUnmade = false;
+    }
     const uint32_t tilesAcross = m_pTerrain->m_NumTilesAcrossPerSubQuadTree;
     const uint32_t tilesDeep = m_pTerrain->m_NumTilesDeepPerSubQuadTree;
     const V_TerrainTileRange whole{m_FirstTileX, m_FirstTileY, m_FirstTileX + tilesAcross, m_FirstTileY + tilesDeep};

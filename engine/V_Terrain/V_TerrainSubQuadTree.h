@@ -39,8 +39,8 @@ public:
     V_TerrainSubQuadTree& operator=(const V_TerrainSubQuadTree&) = delete;
 
     void Reset();
-    // Init allocates the tree over its tiles; LayOutLeaves then places the leaves (touching nothing but the tree, so
-    // trees may be laid out side by side), before the spheres are computed.
+    // Init allocates the tree over its tiles; LayOutLeaves then makes and places the leaves (touching nothing but the
+    // tree, so trees may be laid out side by side), before the spheres are computed.
     void Init(V_Terrain* pTerrain, uint32_t firstTileX, uint32_t firstTileY, uint32_t numTilesAcross,
               uint32_t numTilesDeep);
     void LayOutLeaves();
@@ -223,6 +223,8 @@ private:
     float m_BoundingSphereRadius = 0.0f;
     V_Vector m_BoundingSphereCenter;
     V_TerrainSubQuadTreeLeafNode* m_pLeafNodes = nullptr;
+    // Init leaves the leaves' storage for LayOutLeaves to make them in.
+    bool m_LeavesUnmade = false;
     V_Vector* m_pTempBoundingInfoVectors = nullptr;
     uint32_t m_MaxPassesToDraw = 0;
     HVVERTEXBUFFER m_hStaticVertexBuffer = V_INVALID_HANDLE;

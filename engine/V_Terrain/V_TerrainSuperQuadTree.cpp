@@ -222,12 +222,13 @@ void V_TerrainSuperQuadTree::ForList(V_PointerList<V_TerrainSubQuadTree>& subQua
         (pSubQuadTree->*operation)();
 }
 
+// Each tree's leaves clear, or read the coordinate sets and write, only their own lookups.
 void V_TerrainSuperQuadTree::ResetTextureCoordinateLookups()
 {
-    ForAll(&V_TerrainSubQuadTree::ResetTextureCoordinateLookups);
+    if (m_pSubQuadTrees)
+        ForEachSubQuadTreeSideBySide([this](uint32_t i) { m_pSubQuadTrees[i].ResetTextureCoordinateLookups(); });
 }
 
-// Each tree's leaves read the coordinate sets and write only their own lookups.
 void V_TerrainSuperQuadTree::UpdateTextureCoordinateLookups()
 {
     if (m_pSubQuadTrees)
