@@ -111,14 +111,14 @@ bool TerrainSet::Read(V_File& file)
 }
 
 bool TerrainSet::LoadBaseTextures(const char16_t* fileName, V_ArkHandle hArchive, HVTEXTURE& hBaseTexture,
-                                  HVTEXTURE& hAlphaTexture)
+                                  HVTEXTURE& hAlphaTexture, TerrainSet* pReadSet)
 {
     V_File file;
     if (!file.OpenMemoryFrom(nullptr, 0, fileName, hArchive))
         return false;
-    // The tiles and groups are read past into a set of their own: the caller's set is not touched.
+    // Without a set to take them, the tiles and groups are read past into a set of their own.
     TerrainSet skipped;
-    bool loaded = skipped.Read(file);
+    bool loaded = (pReadSet != nullptr ? *pReadSet : skipped).Read(file);
     if (loaded)
     {
         hBaseTexture = LoadEmbeddedTexture(file);

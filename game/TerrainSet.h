@@ -64,8 +64,9 @@ public:
     // Creates the set's base (tile atlas) and alpha textures from the file, which the rasterizer's texture manager
     // must be able to make; the set itself is left as it is. Each texture follows a skipped u32, as a DDS image
     // (told by its magic) or else a TGA image. A base texture made before a failing alpha texture is the caller's.
+    // pReadSet, when given, takes the fields read on the way (as Read), so that one read of the file serves both.
     static bool LoadBaseTextures(const char16_t* fileName, V_ArkHandle hArchive, HVTEXTURE& hBaseTexture,
-                                 HVTEXTURE& hAlphaTexture);
+                                 HVTEXTURE& hAlphaTexture, TerrainSet* pReadSet = nullptr);
     // The layout every new layer of a level gets (three texture channels, twelve coordinate sets, the tile, leaf
     // and composition sizes) over a ground of the given size at the given origin.
     static void DescribeNewLayer(V_TerrainInitParams& params, float width, float depth, const V_Vector& origin);

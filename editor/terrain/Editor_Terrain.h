@@ -80,7 +80,8 @@ public:
     // False for a ground of fewer texture channels or coordinate sets than the editor draws a layer with (one not
     // laid out by the editor): Create would set up passes that ground has no room for.
     static bool CanShow(const V_Terrain& terrain);
-    // The base and alpha textures of the set the engine terrain names, in place of the current ones.
+    // The base and alpha textures of the set the engine terrain names, in place of the current ones, and the set's
+    // tiles and groups from the same read.
     bool LoadBaseTextures();
     // Every pass material samples the base, cloud and alpha textures.
     void UpdateMaterials();

@@ -68,14 +68,16 @@ void Editor_Terrain::Create(CMedDoc* pDoc, int32_t terrainLayer, V_Terrain* pTer
     CreateClouds();
     CreateStrictPassabilityMaps();
     m_SplitVertexBits.Create(m_pTerrain->GetNumVertsAcross() * m_pTerrain->GetNumVertsDeep());
-    LoadBaseTextures();
+    // The textures' read of the set file reads the set too; only when it failed is the set read on its own.
+    const bool setRead = LoadBaseTextures();
     SetUpDrawPasses();
     RebuildCullingData();
     SetUpPassMaterials();
     CreatePassabilityBuffers();
 
     const V_String* pFileName = m_pDoc->GetTerrainSetFileName(m_pTerrain->GetTerrainSetID());
-    const bool success = pFileName != nullptr && m_TerrainSet.Load(pFileName->GetBuffer(), g_hTerrainSetsArchive);
+    const bool success =
+        setRead || (pFileName != nullptr && m_TerrainSet.Load(pFileName->GetBuffer(), g_hTerrainSetsArchive));
     if (!success)
         V_Assert::RaiseAndBreak(u"success", V_THIS_FILE, __LINE__, u"");
     m_SlopeNodeManager.Shutdown();
@@ -148,7 +150,7 @@ bool Editor_Terrain::LoadBaseTextures()
     const V_String* pFileName = m_pDoc->GetTerrainSetFileName(terrainSetID);
     const bool success = terrainSetID < m_pDoc->m_NumEditorTerrainSetDatas && pFileName != nullptr &&
                          TerrainSet::LoadBaseTextures(pFileName->GetBuffer(), g_hTerrainSetsArchive,
-                                                      m_hTerrainBaseTexture, m_hTerrainAlphaTexture);
+                                                      m_hTerrainBaseTexture, m_hTerrainAlphaTexture, &m_TerrainSet);
     if (!success)
     {
         // A base texture made before a failing alpha texture is released with it.
