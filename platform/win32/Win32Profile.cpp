@@ -246,6 +246,11 @@ struct ProfileText
     std::string Serialize() const
     {
         std::string data = hasByteOrderMark ? kByteOrderMark : "";
+        size_t size = data.size();
+        for (const ProfileSection& section : sections)
+            for (const ProfileLine& line : section.lines)
+                size += line.bytes.size() + 1;
+        data.reserve(size);
         for (const ProfileSection& section : sections)
             for (const ProfileLine& line : section.lines)
             {
@@ -323,10 +328,14 @@ struct ProfileText
             if (line.HasValue(value, valueBytes))
                 return false;
             // The name and the spacing around the value stay; a line that was not UTF-8 becomes UTF-8 whole.
-            const std::string before =
-                line.isUtf8 ? line.bytes.substr(0, line.valueBegin) : Win32Utf16ToUtf8(line.Decode(0, line.valueBegin));
-            const std::string after = line.isUtf8 ? line.bytes.substr(line.valueEnd)
-                                                  : Win32Utf16ToUtf8(line.Decode(line.valueEnd, line.bytes.size()));
+            if (line.isUtf8)
+            {
+                line.bytes.replace(line.valueBegin, line.valueEnd - line.valueBegin, valueBytes);
+                line.valueEnd = line.valueBegin + valueBytes.size();
+                return true;
+            }
+            const std::string before = Win32Utf16ToUtf8(line.Decode(0, line.valueBegin));
+            const std::string after = Win32Utf16ToUtf8(line.Decode(line.valueEnd, line.bytes.size()));
             line.bytes = before + valueBytes + after;
             line.isUtf8 = true;
             line.valueBegin = before.size();
