@@ -7,7 +7,6 @@
 #include "win32/Win32Path.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -50,15 +49,20 @@ size_t TrimBlanks(const std::string& bytes, size_t begin, size_t end)
 // it hashes and compares them, so that a look-up copies nothing.
 char16_t FoldAscii(char16_t c)
 {
-    // One comparison a unit: names are hashed and compared on every read and write.
-    static constexpr auto kFolded = []
+    // One comparison a unit: names are hashed and compared on every read and write. A plain array: the index is
+    // checked here already, and a container's operator would be a call of its own in the sanitized builds.
+    struct FoldTable
     {
-        std::array<char16_t, 128> folded{};
+        char16_t units[128];
+    };
+    static constexpr FoldTable kFolded = []
+    {
+        FoldTable folded{};
         for (char16_t unit = 0; unit < 128; ++unit)
-            folded[unit] = unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + (u'a' - u'A')) : unit;
+            folded.units[unit] = unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + (u'a' - u'A')) : unit;
         return folded;
     }();
-    return c < 128 ? kFolded[c] : c;
+    return c < 128 ? kFolded.units[c] : c;
 }
 
 struct FoldedNameHash
