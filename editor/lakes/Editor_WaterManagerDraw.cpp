@@ -234,5 +234,5 @@ void Editor_WaterManager::CreateDynamicEnvironmentMap(uint32_t sideLength)
 void Editor_WaterManager::UpdateDynamicEnvironmentMap()
 {
     if (m_DynamicEnvmap)
-        m_Envmap.RenderSkyToCubeMap();
+        m_Envmap.RenderSkyToCubeMapIfChanged();
 }
