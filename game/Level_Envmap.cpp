@@ -35,6 +35,7 @@ void LevelEnvmap::ReleaseTextures()
     V_TextureManager::ReleaseTexture(m_hCubeMap);
     V_TextureManager::ReleaseTexture(m_hSphereMap);
     m_hCubeMap = m_hSphereMap = nullptr;
+    m_SkyShown.reset();
 }
 
 void LevelEnvmap::Reset()
@@ -193,6 +194,32 @@ void LevelEnvmap::BuildSphereMapMesh()
     }
 }
 
+LevelEnvmap::SkyShown LevelEnvmap::CurrentSky() const
+{
+    V_Vector eye;
+    V_Vector target;
+    V_Vector up;
+    V_Rasterizer::GetViewMatrixParameters(eye, target, up);
+    SkyShown sky = {eye, m_pSkyDome, m_pSkyBox, std::nullopt, std::nullopt};
+    if (m_pSkyDome != nullptr)
+        sky.domeLook = m_pSkyDome->GetLook();
+    if (m_pSkyBox != nullptr)
+        sky.boxLook = m_pSkyBox->GetLook();
+    return sky;
+}
+
+bool LevelEnvmap::RenderSkyToCubeMapIfChanged()
+{
+    if (m_hCubeMap == nullptr)
+        return false;
+    SkyShown sky = CurrentSky();
+    if (m_SkyShown == sky)
+        return false;
+    RenderSkyToCubeMap();
+    m_SkyShown = sky;
+    return true;
+}
+
 void LevelEnvmap::RenderSkyToCubeMap()
 {
     struct FaceView
@@ -264,6 +291,7 @@ void LevelEnvmap::RenderCubeFace(const V_Vector& eye)
 
 void LevelEnvmap::RestoreDeviceObjects()
 {
+    m_SkyShown.reset();
     if (m_hVertexBuffer != nullptr)
         BuildSphereMapMesh();
 }

@@ -1,17 +1,17 @@
 #pragma once
 // The environment map of the lakes: a cube map made from one square source texture (the same image on every face)
-// or drawn every frame from the sky dome and sky box around the eye, a sphere map of the same size, and the mesh
+// or drawn from the sky dome and sky box around the eye, a sphere map of the same size, and the mesh
 // that maps cube-map directions onto the sphere map.
 
+#include "game/SkyBox.h"
+#include "game/SkyDome.h"
 #include "V_Rasterizer/buffers/V_IndexBufferManager.h"
 #include "V_Rasterizer/buffers/V_VertexBufferManager.h"
 #include "V_Rasterizer/materials/V_Material.h"
 #include "V_Standard/math/V_Vector.h"
 
 #include <cstdint>
-
-class SkyBox;
-class SkyDome;
+#include <optional>
 
 class LevelEnvmap
 {
@@ -33,10 +33,13 @@ public:
     void BuildSphereMapMesh();
     // Draws the sky around the current eye into the six faces of a cube map made by CreateRenderTargets.
     void RenderSkyToCubeMap();
+    // The same, unless the faces already show the sky as it is: the eye, the dome and the box, and everything they
+    // draw with, as at the last drawing, and no pixels lost since. True when it drew.
+    bool RenderSkyToCubeMapIfChanged();
     // Draws the sky around the eye into the current render target: the dome, then the box; each draws only when
     // enabled.
     void RenderCubeFace(const V_Vector& eye);
-    // Rebuilds the mesh a device reset emptied; a cube map drawn every frame comes back with the next frame.
+    // Rebuilds the mesh a device reset emptied; a cube map drawn from the sky comes back with the next frame.
     void RestoreDeviceObjects();
 
     HVTEXTURE GetCubeMap() const { return m_hCubeMap; }
@@ -51,7 +54,20 @@ public:
     SkyDome* m_pSkyDome = nullptr;
 
 private:
+    // What the cube map's faces were last drawn from.
+    struct SkyShown
+    {
+        V_Vector eye;
+        const SkyDome* dome;
+        const SkyBox* box;
+        std::optional<SkyDome::Look> domeLook;
+        std::optional<SkyBox::Look> boxLook;
+        bool operator==(const SkyShown&) const = default;
+    };
+    SkyShown CurrentSky() const;
     void ReleaseTextures();
+
+    std::optional<SkyShown> m_SkyShown;
 
     HVTEXTURE m_hCubeMap = nullptr;
     HVTEXTURE m_hSphereMap = nullptr;

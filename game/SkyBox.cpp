@@ -229,6 +229,16 @@ void SkyBox::BuildGeometry()
     }
 }
 
+SkyBox::Look SkyBox::GetLook() const
+{
+    Look look = {m_IsCreated, m_IsEnabled,      m_Rotation,       m_Scale, m_OffsetPercent, m_WrapU,
+                 m_WrapV,     m_TextureOffsetU, m_TextureOffsetV, m_Color, m_hMaterial,     {},
+                 {},          m_hVertexBuffer,  m_hIndexBuffer};
+    std::copy(std::begin(m_FaceTextureID), std::end(m_FaceTextureID), look.faceIDs);
+    std::copy(std::begin(m_hFaceTexture), std::end(m_hFaceTexture), look.faces);
+    return look;
+}
+
 void SkyBox::Draw()
 {
     if (!m_IsEnabled)

@@ -60,6 +60,25 @@ public:
     HVINDEXBUFFER GetIndexBuffer() const { return m_hIndexBuffer; }
     HVTEXTURE GetFaceTexture(uint32_t side) const { return side < SKYBOX_SIDE_TOTAL ? m_hFaceTexture[side] : nullptr; }
 
+    // Everything a drawing of the box depends on besides the eye and the view: a picture made while this compares
+    // equal still shows the box.
+    struct Look
+    {
+        bool created, enabled;
+        V_Quat rotation;
+        V_Vector scale, offsetPercent;
+        float wrapU, wrapV, offsetU, offsetV;
+        V_Color color;
+        HVMATERIAL material;
+        // A texture's handle may come back for another texture: the archive's numbers tell them apart.
+        int32_t faceIDs[SKYBOX_SIDE_TOTAL];
+        HVTEXTURE faces[SKYBOX_SIDE_TOTAL];
+        HVVERTEXBUFFER vertices;
+        HVINDEXBUFFER indices;
+        bool operator==(const Look&) const = default;
+    };
+    Look GetLook() const;
+
     V_Quat m_Rotation;
     V_Vector m_Scale = V_Vector(1.0f, 1.0f, 1.0f);
 

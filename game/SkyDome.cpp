@@ -252,6 +252,28 @@ float SkyDome::GetBlend() const
     return std::clamp(m_Humidity * 0.01f, 0.0f, 1.0f);
 }
 
+SkyDome::Look SkyDome::GetLook() const
+{
+    return {m_IsInitialized,
+            m_IsEnabled,
+            m_DomeAngle,
+            m_NumRings,
+            m_WrapU,
+            m_WrapV,
+            m_TextureOffsetU,
+            m_TextureOffsetV,
+            GetBlend(),
+            m_Color,
+            m_hSkyDomeMaterial,
+            m_BaseSkyTextureID,
+            m_CloudySkyTextureID,
+            m_hBaseSkyTexture,
+            m_hCloudySkyTexture,
+            m_hVertexBuffer,
+            m_hIndexBuffer,
+            m_NumIndices};
+}
+
 void SkyDome::Draw()
 {
     V_ASSERT(m_IsInitialized);

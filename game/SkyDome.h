@@ -52,6 +52,26 @@ public:
     // The texture factor's alpha that blends the cloudy sky over the base: the humidity in [0, 1].
     float GetBlend() const;
 
+    // Everything a drawing of the dome depends on besides the eye and the view: a picture made while this compares
+    // equal still shows the dome.
+    struct Look
+    {
+        bool initialized, enabled;
+        float domeAngle;
+        uint32_t numRings;
+        float wrapU, wrapV, offsetU, offsetV, blend;
+        V_Color color;
+        HVMATERIAL material;
+        // A texture's handle may come back for another texture: the archive's numbers tell them apart.
+        int32_t baseSkyID, cloudySkyID;
+        HVTEXTURE baseSky, cloudySky;
+        HVVERTEXBUFFER vertices;
+        HVINDEXBUFFER indices;
+        uint32_t numIndices;
+        bool operator==(const Look&) const = default;
+    };
+    Look GetLook() const;
+
     bool m_IsEnabled = true;
     float m_DomeAngle = 90.0f;
     uint32_t m_NumRings = 10;

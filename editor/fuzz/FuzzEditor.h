@@ -11,9 +11,9 @@
 #include "win32/Win32Profile.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 // Where the editor's settings file goes: in memory where the system has a folder there, so that the settings a
@@ -71,9 +71,10 @@ inline FuzzEditor& TheFuzzEditor()
 inline void FuzzWriteSettingsFile(FuzzEditor& editor, const uint8_t* data, size_t size)
 {
     static const std::string s_Native = Win32ToNativePath(editor.pApp->ProfileFile());
-    std::ofstream file(s_Native, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    if (!file.flush())
+    // Unbuffered, in one write: a stream's buffer would be allocated and freed for every input.
+    std::FILE* file = std::fopen(s_Native.c_str(), "wb");
+    if (file == nullptr || std::setvbuf(file, nullptr, _IONBF, 0) != 0 ||
+        (size != 0 && std::fwrite(data, 1, size, file) != size) || std::fclose(file) != 0)
         std::abort();
 }
 

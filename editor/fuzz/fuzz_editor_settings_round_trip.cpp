@@ -35,6 +35,8 @@ DocumentSettings ReadDocumentSettings(CMedDoc& doc)
         doc.LoadSettings();
     }
     DocumentSettings settings;
+    settings.m_Texts.reserve(std::size(doc.m_BrushFileNames) + 1);
+    settings.m_Numbers.reserve(64 + std::size(doc.m_CustomColors));
     for (const V_String& name : doc.m_BrushFileNames)
         settings.m_Texts.emplace_back(name.GetBuffer());
     settings.m_Texts.emplace_back(doc.m_VDFPath.GetBuffer());
@@ -81,6 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const DocumentSettings first = ReadDocumentSettings(doc);
     // The document saves its settings in a batch of its own: one save of the file.
     doc.SaveSettings();
+    // The settings layer keeps what it wrote; forgotten, the second read parses the saved file itself.
+    Win32ForgetProfiles();
     if (ReadDocumentSettings(doc) != first)
         std::abort();
     Win32ForgetProfiles();

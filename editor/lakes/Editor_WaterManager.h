@@ -86,9 +86,10 @@ public:
     void Animate(CMedDoc* pDoc, uint32_t time);
     // The reflection source of every lake made from a texture-table row; -1 for none.
     void SetCubemapTexture(int32_t textureIndex);
-    // A cube map and sphere map of that side redrawn from the sky every frame.
+    // A cube map and sphere map of that side drawn from the sky, again whenever the sky or the eye changed.
     void CreateDynamicEnvironmentMap(uint32_t sideLength);
-    // The dynamic map's sky drawn again around the current eye; before the frame's scene begins.
+    // The dynamic map's sky drawn again around the current eye, when it or the sky changed since the last drawing;
+    // before the frame's scene begins.
     void UpdateDynamicEnvironmentMap();
     LevelEnvmap& GetEnvmap() { return m_Envmap; }
     HVVERTEXBUFFER GetVertexBuffer() const { return m_hVertexBuffer; }

@@ -265,5 +265,5 @@ void Editor_WaterManager::CreateDynamicEnvironmentMap(uint32_t sideLength)
 void Editor_WaterManager::UpdateDynamicEnvironmentMap()
 {
     if (m_DynamicEnvmap)
-        m_Envmap.RenderSkyToCubeMap();
+        m_Envmap.RenderSkyToCubeMapIfChanged();
 }

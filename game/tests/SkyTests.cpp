@@ -555,7 +555,8 @@ TEST_F(SkyFixture, EnvironmentMapDrawsTheSkyBoxIntoEveryFace)
     IDirect3DCubeTexture9* cube = V_TextureManager::GetTexture(m_Envmap.GetCubeMap())->GetDeviceCubeMap();
     ASSERT_NE(cube, nullptr);
     IDirect3DSurface9* copy = nullptr;
-    ASSERT_EQ(m_pDevice->CreateOffscreenPlainSurface(64, 64, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr), D3D_OK);
+    ASSERT_EQ(m_pDevice->CreateOffscreenPlainSurface(64, 64, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+              D3D_OK);
     for (uint32_t face = 0; face < 6; ++face)
     {
         IDirect3DSurface9* surface = nullptr;
@@ -579,4 +580,116 @@ TEST_F(SkyFixture, EnvironmentMapDrawsTheSkyBoxIntoEveryFace)
     EXPECT_EQ(after.m_Eye.x, 3.0f);
     EXPECT_EQ(after.m_Target.y, 9.0f);
     EXPECT_EQ(after.m_Projection.m_Near, 1.0f);
+}
+
+TEST_F(SkyFixture, EnvironmentMapIsDrawnAgainOnlyWhenTheSkyOrTheEyeChanged)
+{
+    ASSERT_TRUE(m_Dome.Create());
+    m_Dome.m_WindSpeed = 50.0f;
+    m_Dome.m_WindDirection = V_Vector(1.0f, 0.0f, 0.0f);
+    m_Dome.Update(1000);
+    m_Box.SetEnabled(true);
+    m_Box.SetFaceTextures(kFaceIDs[0], kFaceIDs[1], kFaceIDs[2], kFaceIDs[3], kFaceIDs[4], kFaceIDs[5]);
+    m_Envmap.CreateBuffers();
+    m_Envmap.CreateRenderTargets(16);
+    m_Envmap.m_pSkyBox = &m_Box;
+    m_Envmap.m_pSkyDome = &m_Dome;
+    const auto look = [](float eyeX, float targetY)
+    { V_Rasterizer::SetViewMatrix(V_Vector(eyeX, 4.0f, 5.0f), V_Vector(eyeX, targetY, 5.0f), V_Vector(0, 0, 1)); };
+    look(3.0f, 9.0f);
+    // The faces' pixels, to tell that a skipped drawing left what a full one would draw.
+    const auto faces = [this]
+    {
+        IDirect3DCubeTexture9* cube = V_TextureManager::GetTexture(m_Envmap.GetCubeMap())->GetDeviceCubeMap();
+        std::vector<DWORD> pixels;
+        IDirect3DSurface9* copy = nullptr;
+        if (cube == nullptr || m_pDevice->CreateOffscreenPlainSurface(16, 16, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy,
+                                                                      nullptr) != D3D_OK)
+            return pixels;
+        for (uint32_t face = 0; face < 6; ++face)
+        {
+            IDirect3DSurface9* surface = nullptr;
+            D3DLOCKED_RECT locked = {};
+            if (cube->GetCubeMapSurface(static_cast<D3DCUBEMAP_FACES>(face), 0, &surface) != D3D_OK)
+                break;
+            const bool read = m_pDevice->GetRenderTargetData(surface, copy) == D3D_OK &&
+                              copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK;
+            surface->Release();
+            if (!read)
+                break;
+            for (uint32_t y = 0; y < 16; ++y)
+            {
+                const auto* row = reinterpret_cast<const DWORD*>(static_cast<const uint8_t*>(locked.pBits) +
+                                                                 y * static_cast<size_t>(locked.Pitch));
+                pixels.insert(pixels.end(), row, row + 16);
+            }
+            copy->UnlockRect();
+        }
+        copy->Release();
+        return pixels;
+    };
+
+    EXPECT_TRUE(m_Envmap.RenderSkyToCubeMapIfChanged()) << "a new cube map is drawn";
+    EXPECT_FALSE(m_Envmap.RenderSkyToCubeMapIfChanged()) << "nothing changed";
+
+    // Each change, and whether the sky must be drawn again for it.
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        bool redraws;
+    } kCases[] = {
+        {"the same time again", [&] { m_Dome.Update(1000); }, false},
+        {"the view turns about the same eye", [&] { look(3.0f, -9.0f); }, false},
+        {"the eye moves", [&] { look(3.5f, -9.0f); }, true},
+        {"the clouds move with time", [&] { m_Dome.Update(1500); }, true},
+        {"the humidity", [&] { m_Dome.m_Humidity = 40.0f; }, true},
+        {"the dome's colour", [&] { m_Dome.SetSkyColor(V_Color(0xFF808080u)); }, true},
+        {"the dome's base texture", [&] { m_Dome.SetBaseSkyTexture(kBlueSkyID); }, true},
+        {"the dome's cloudy texture", [&] { m_Dome.SetCloudySkyTexture(kCloudyID); }, true},
+        {"the dome's texture wrap", [&] { m_Dome.SetTextureWrap(4.0f, 4.0f); }, true},
+        {"the dome's angle and rings",
+         [&]
+         {
+             m_Dome.m_DomeAngle = 60.0f;
+             m_Dome.m_NumRings = 6;
+             m_Dome.BuildGeometry();
+         },
+         true},
+        {"the dome switched off", [&] { m_Dome.m_IsEnabled = false; }, true},
+        {"the box's face textures",
+         [&] { m_Box.SetFaceTextures(kFaceIDs[1], kFaceIDs[0], kFaceIDs[3], kFaceIDs[2], kFaceIDs[5], kFaceIDs[4]); },
+         true},
+        {"the box's colour", [&] { m_Box.SetSkyColor(V_Color(0xFF404040u)); }, true},
+        {"the box's rotation", [&] { m_Box.m_Rotation = V_Quat(0.0f, 0.0f, 1.0f, 1.5707963f); }, true},
+        {"the box's scale", [&] { m_Box.m_Scale = V_Vector(2.0f, 1.0f, 1.0f); }, true},
+        {"the box's offsets", [&] { m_Box.SetOffsetPercent(V_Vector(0.2f, 0.5f, 0.5f)); }, true},
+        {"the box's texture offset", [&] { m_Box.SetTextureOffset(0.5f, 0.5f); }, true},
+        {"the box's texture wrap", [&] { m_Box.SetTextureWrap(2.0f, 2.0f); }, true},
+        {"the box switched off", [&] { m_Box.SetEnabled(false); }, true},
+        {"the box switched on", [&] { m_Box.SetEnabled(true); }, true},
+        {"the dome switched on", [&] { m_Dome.m_IsEnabled = true; }, true},
+        {"a device reset took the pixels",
+         [&]
+         {
+             D3D9ForceDeviceLost(m_pDevice);
+             ASSERT_TRUE(V_Rasterizer::RestoreLostDevice());
+             m_Envmap.RestoreDeviceObjects();
+         },
+         true},
+    };
+    for (const auto& c : kCases)
+    {
+        c.change();
+        const std::vector<DWORD> kept = faces();
+        EXPECT_EQ(m_Envmap.RenderSkyToCubeMapIfChanged(), c.redraws) << c.what;
+        EXPECT_FALSE(m_Envmap.RenderSkyToCubeMapIfChanged()) << c.what << ", again";
+        // Whether drawn or kept, the faces are what a full drawing gives now.
+        const std::vector<DWORD> shown = faces();
+        ASSERT_EQ(shown.size(), 6u * 16 * 16) << c.what;
+        if (!c.redraws)
+            EXPECT_EQ(shown, kept) << c.what;
+        m_Envmap.RenderSkyToCubeMap();
+        EXPECT_EQ(faces(), shown) << c.what;
+    }
 }

@@ -522,10 +522,16 @@ bool Win32FileSave::Begin(LPCWSTR path, DWORD shareMode, DWORD flagsAndAttribute
     }
     BY_HANDLE_FILE_INFORMATION information{};
     const bool oneName = GetFileInformationByHandle(probe, &information) && information.nNumberOfLinks == 1;
-    // A link is kept by saving what it points to.
-    std::vector<char16_t> finalPath(GetFinalPathNameByHandleW(probe, nullptr, 0, FILE_NAME_NORMALIZED) + 1);
-    const DWORD finalLength =
+    // A link is kept by saving what it points to. Asked for its length only when the path is a long one.
+    std::vector<char16_t> finalPath(MAX_PATH);
+    DWORD finalLength =
         GetFinalPathNameByHandleW(probe, finalPath.data(), static_cast<DWORD>(finalPath.size()), FILE_NAME_NORMALIZED);
+    if (finalLength >= finalPath.size())
+    {
+        finalPath.resize(finalLength + 1);
+        finalLength = GetFinalPathNameByHandleW(probe, finalPath.data(), static_cast<DWORD>(finalPath.size()),
+                                                FILE_NAME_NORMALIZED);
+    }
     CloseHandle(probe);
     if (finalLength == 0 || finalLength >= finalPath.size())
         return Win32Fail(ERROR_PATH_NOT_FOUND);

@@ -154,6 +154,19 @@ std::string Win32ToNativePath(const std::u16string& path)
     const std::string normalised = Normalise(ToSlashes(path));
     if (normalised.empty() || Exists(normalised))
         return normalised;
+    // A file about to be made (a save's temporary, a new level) is most often named in a folder that is there as
+    // written: only its own name is looked for, not every folder above it again.
+    const size_t slash = normalised.find_last_of('/');
+    if (slash != std::string::npos && slash + 1 < normalised.size())
+    {
+        const std::string folder = slash == 0 ? "/" : normalised.substr(0, slash);
+        const std::string name = normalised.substr(slash + 1);
+        if (name != ".." && Exists(folder))
+        {
+            const std::string match = FindNoCase(folder, name);
+            return normalised.substr(0, slash + 1) + (match.empty() ? name : match);
+        }
+    }
 
     std::string resolved = normalised[0] == '/' ? "/" : "";
     bool resolving = true;

@@ -7,7 +7,6 @@
 #include "win32/Win32Path.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -50,15 +49,20 @@ size_t TrimBlanks(const std::string& bytes, size_t begin, size_t end)
 // it hashes and compares them, so that a look-up copies nothing.
 char16_t FoldAscii(char16_t c)
 {
-    // One comparison a unit: names are hashed and compared on every read and write.
-    static constexpr auto kFolded = []
+    // One comparison a unit: names are hashed and compared on every read and write. A plain array: the index is
+    // checked here already, and a container's operator would be a call of its own in the sanitized builds.
+    struct FoldTable
     {
-        std::array<char16_t, 128> folded{};
+        char16_t units[128];
+    };
+    static constexpr FoldTable kFolded = []
+    {
+        FoldTable folded{};
         for (char16_t unit = 0; unit < 128; ++unit)
-            folded[unit] = unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + (u'a' - u'A')) : unit;
+            folded.units[unit] = unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + (u'a' - u'A')) : unit;
         return folded;
     }();
-    return c < 128 ? kFolded[c] : c;
+    return c < 128 ? kFolded.units[c] : c;
 }
 
 struct FoldedNameHash
@@ -246,6 +250,11 @@ struct ProfileText
     std::string Serialize() const
     {
         std::string data = hasByteOrderMark ? kByteOrderMark : "";
+        size_t size = data.size();
+        for (const ProfileSection& section : sections)
+            for (const ProfileLine& line : section.lines)
+                size += line.bytes.size() + 1;
+        data.reserve(size);
         for (const ProfileSection& section : sections)
             for (const ProfileLine& line : section.lines)
             {
@@ -323,10 +332,14 @@ struct ProfileText
             if (line.HasValue(value, valueBytes))
                 return false;
             // The name and the spacing around the value stay; a line that was not UTF-8 becomes UTF-8 whole.
-            const std::string before =
-                line.isUtf8 ? line.bytes.substr(0, line.valueBegin) : Win32Utf16ToUtf8(line.Decode(0, line.valueBegin));
-            const std::string after = line.isUtf8 ? line.bytes.substr(line.valueEnd)
-                                                  : Win32Utf16ToUtf8(line.Decode(line.valueEnd, line.bytes.size()));
+            if (line.isUtf8)
+            {
+                line.bytes.replace(line.valueBegin, line.valueEnd - line.valueBegin, valueBytes);
+                line.valueEnd = line.valueBegin + valueBytes.size();
+                return true;
+            }
+            const std::string before = Win32Utf16ToUtf8(line.Decode(0, line.valueBegin));
+            const std::string after = Win32Utf16ToUtf8(line.Decode(line.valueEnd, line.bytes.size()));
             line.bytes = before + valueBytes + after;
             line.isUtf8 = true;
             line.valueBegin = before.size();

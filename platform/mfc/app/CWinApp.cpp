@@ -501,9 +501,8 @@ UINT CWinApp::GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault
 
 BOOL CWinApp::WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue)
 {
-    std::u16string text;
-    for (char c : std::to_string(nValue))
-        text += static_cast<char16_t>(c);
+    const std::string digits = std::to_string(nValue);
+    const std::u16string text(digits.begin(), digits.end());
     std::u16string fallback;
     return Win32WriteProfileString(ProfileFileOf(*this, fallback), lpszSection, lpszEntry, text.c_str());
 }

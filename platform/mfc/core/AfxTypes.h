@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
@@ -138,6 +139,7 @@ public:
     CString() = default;
     CString(const char16_t* text) : m_Text(text ? text : u"") {}
     CString(const std::u16string& text) : m_Text(text) {}
+    CString(std::u16string&& text) : m_Text(std::move(text)) {}
     CString(char16_t c, int count) : m_Text(static_cast<size_t>(count > 0 ? count : 0), c) {}
 
     int GetLength() const { return static_cast<int>(m_Text.size()); }

@@ -54,6 +54,8 @@ TEST(Win32Path, ComponentsResolveCaseInsensitivelyAndMissingOnesStayAsWritten)
 
     EXPECT_EQ(Win32ToNativePath(folder.Path(u"A\\B\\C\\FILE.DAT")), folder.Native() + "/a/b/c/file.dat");
     EXPECT_EQ(Win32ToNativePath(folder.Path(u"a\\B\\New\\Sub.txt")), folder.Native() + "/a/b/New/Sub.txt");
+    EXPECT_EQ(Win32ToNativePath(folder.Path(u"a\\b\\c\\New.txt")), folder.Native() + "/a/b/c/New.txt");
+    EXPECT_EQ(Win32ToNativePath(folder.Path(u"a\\b\\c\\File.Dat")), folder.Native() + "/a/b/c/file.dat");
     EXPECT_EQ(Win32ToNativePath(folder.Path(u"A\\.\\missing\\..\\B")), folder.Native() + "/a/b");
 
     // An exact name wins over one that differs only in case.
