@@ -1,8 +1,6 @@
 #include "BareGround.h"
 #include "DocumentView.h"
 
-#include "mfc/app/CFrameWnd.h"
-
 #include "sampledata/level/SampleLevel.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
@@ -562,11 +560,7 @@ TEST_F(Lakes, TheLakeBottomDarkensWithDepthFromTheStartToTheEndColour)
 TEST_F(LakeWater, TheEngineWatersDepthIsTheDepthQueryOnLayersRaisedOrLoweredFromZero)
 {
     // The engine's callbacks reach the document the main frame shows.
-    CFrameWnd frame;
-    DocumentView view;
-    view.m_pDocument = &Doc();
-    frame.SetActiveView(&view, FALSE);
-    AfxGetApp()->m_pMainWnd = &frame;
+    const MainFrameShowsDocument shown(Doc());
     struct Case
     {
         uint32_t layer;
@@ -601,19 +595,13 @@ TEST_F(LakeWater, TheEngineWatersDepthIsTheDepthQueryOnLayersRaisedOrLoweredFrom
             EXPECT_FLOAT_EQ(depth, x < 8.0f ? 2.0f : 0.0f) << x;
         }
     }
-    AfxGetApp()->m_pMainWnd = nullptr;
-    frame.SetActiveView(nullptr, FALSE);
 }
 
 // The manager's tick spreads the lakes over threads: each lake still moves exactly as its own tick on this thread
 // moves it, its troughs held off its own ground and its waves driven by the level's wind.
 TEST_F(LakeWater, TheManagersTickMovesEveryLakeAsItsOwnTickDoes)
 {
-    CFrameWnd frame;
-    DocumentView view;
-    view.m_pDocument = &Doc();
-    frame.SetActiveView(&view, FALSE);
-    AfxGetApp()->m_pMainWnd = &frame;
+    const MainFrameShowsDocument shown(Doc());
     // Ground sloping down eastwards and northwards: the lakes' depths differ, and troughs reach the shallow ends.
     V_Terrain& ground =
         GiveGround(V_TERRAIN_LAYER_TOP, 32.0f, [](float x, float y) { return -1.2f - 0.05f * x - 0.03f * y; });
@@ -670,8 +658,6 @@ TEST_F(LakeWater, TheManagersTickMovesEveryLakeAsItsOwnTickDoes)
     // The waves moved the surface, and some troughs were held off the ground.
     EXPECT_TRUE(std::any_of(ownTicks.begin(), ownTicks.end(), [](float value) { return value < -0.5f; }));
     EXPECT_EQ(tick(true), ownTicks);
-    AfxGetApp()->m_pMainWnd = nullptr;
-    frame.SetActiveView(nullptr, FALSE);
 }
 
 TEST(LakeReflection, TheTextureFactorIsTheReflectivityKeptBelowOneAsA32BitFraction)

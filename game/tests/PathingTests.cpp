@@ -17,6 +17,7 @@
 #include <cmath>
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -107,6 +108,17 @@ V_BitArray NoRoadblocks()
     roadblocks.Create(kTiles * kTiles);
     roadblocks.SetAll();
     return roadblocks;
+}
+
+// A map whose only passable tiles are these.
+V_BitArray OnlyTiles(std::initializer_list<uint32_t> tiles)
+{
+    V_BitArray allowed;
+    allowed.Create(kTiles * kTiles);
+    allowed.ClearAll();
+    for (uint32_t tile : tiles)
+        allowed.SetBit(tile, true);
+    return allowed;
 }
 
 class Pathing : public V_RasterizerTest::RasterizerFixture
@@ -432,12 +444,8 @@ TEST_F(Pathing, RegionIDsRunPastSixteenBits)
 {
     MakeLevel(1, OneCategory());
     PassabilityMap map;
-    V_BitArray allowed;
-    allowed.Create(kTiles * kTiles);
-    allowed.ClearAll();
     // Three passable tiles in an L: (1, 1) and (2, 1) a two-tile region, (1, 2) below it a region of one.
-    for (uint32_t tile : {1 * kTiles + 1, 1 * kTiles + 2, 2 * kTiles + 1})
-        allowed.SetBit(tile, true);
+    const V_BitArray allowed = OnlyTiles({1 * kTiles + 1, 1 * kTiles + 2, 2 * kTiles + 1});
     map.Build(Terrain(), 40.0f, 1.0f, CountedDepth, &allowed, nullptr);
     const V_BitArray roadblocks = NoRoadblocks();
     RegionsEx builder;
@@ -472,20 +480,14 @@ TEST_F(Pathing, RegionIDsRunPastSixteenBits)
     EXPECT_EQ(Bytes(lookup.GetLine(2), lookup.GetLine(2) + 4), (Bytes{0xFF, 0xFF, kTiles - 1, 0}));
 }
 
-// On a map of more than 65,536 tiles a neighbour's touching tiles keep their whole indices: each lies in the
-// neighbour's rectangle, beside the region. The file keeps their low 16 bits.
 // Built regions renumbered save as the same regions numbered so by their build; IDs the 16-bit region lookup could
 // not follow, and regions read from a file, are refused and left as they were.
 TEST_F(Pathing, RenumberedRegionsSaveAsTheirBuildNumberedSo)
 {
     MakeLevel(1, OneCategory());
     PassabilityMap map;
-    V_BitArray allowed;
-    allowed.Create(kTiles * kTiles);
-    allowed.ClearAll();
     // An L of three tiles, two regions; and a tile apart, a region and meta region of its own.
-    for (uint32_t tile : {1 * kTiles + 1, 1 * kTiles + 2, 2 * kTiles + 1, 9 * kTiles + 9})
-        allowed.SetBit(tile, true);
+    const V_BitArray allowed = OnlyTiles({1 * kTiles + 1, 1 * kTiles + 2, 2 * kTiles + 1, 9 * kTiles + 9});
     map.Build(Terrain(), 40.0f, 1.0f, CountedDepth, &allowed, nullptr);
     const V_BitArray roadblocks = NoRoadblocks();
     const auto build = [&](uint32_t firstRegion, uint32_t firstMeta)
@@ -522,6 +524,8 @@ TEST_F(Pathing, RenumberedRegionsSaveAsTheirBuildNumberedSo)
     EXPECT_EQ(saved(loaded), block);
 }
 
+// On a map of more than 65,536 tiles a neighbour's touching tiles keep their whole indices: each lies in the
+// neighbour's rectangle, beside the region. The file keeps their low 16 bits.
 TEST_F(Pathing, NeighbourTilesKeepTheirWholeIndicesOnLargeMaps)
 {
     constexpr uint32_t kAcross = 288;
