@@ -214,8 +214,9 @@ void SkyDome::SetSkyColor(V_Color color)
         return;
     V_VertexBuffer* pVertexBuffer = V_VertexBufferManager::GetVertexBuffer(m_hVertexBuffer);
     V_ASSERT(pVertexBuffer);
-    auto* pVertexData =
-        pVertexBuffer != nullptr ? static_cast<uint8_t*>(pVertexBuffer->LockAll(D3DLOCK_NOOVERWRITE)) : nullptr;
+    // A plain lock: the dome may already have drawn from these vertices this frame, which a no-overwrite lock
+    // would promise it had not.
+    auto* pVertexData = pVertexBuffer != nullptr ? static_cast<uint8_t*>(pVertexBuffer->LockAll(0)) : nullptr;
     V_ASSERT(pVertexData);
     if (pVertexData == nullptr)
         return;
