@@ -110,10 +110,15 @@ public:
             return false;
         m_Doc->SetNewLevelSource(&source);
         m_Doc->OnNewDocument();
+        // New draws each tile's alpha-blend variant from the document's generator, which the document seeds from
+        // the clock: a fixed seed makes the level the same on every run, so its files compare byte for byte.
+        m_Doc->m_Random.Seed(kLevelSeed);
         return m_Doc->OnNewDocument() && m_Doc->m_IsLevelLoaded;
     }
 
 private:
+    static constexpr uint32_t kLevelSeed = 12345;
+
     std::filesystem::path m_Folder;
     std::u16string m_Root;
     std::unique_ptr<CWinApp> m_App;
