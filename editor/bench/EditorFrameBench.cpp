@@ -72,39 +72,33 @@ public:
         return m_Reference.GetNumRecordedDraws() > 0 && m_Reference.DrawFrame(kClearColour);
     }
 
-    // The share of pixels where the yardstick's picture and the frame's differ by more than a few steps in a channel
-    // (GL may round a blend or a filter differently once the state reaches it in another order).
-    double DifferingShare()
+    GLReferenceScene& Reference() { return m_Reference; }
+
+    // The first frame, as the editor shows it once the level is open: a picture that compares between builds.
+    void SaveFramePicture() { SavePresentedPicture("editor-frame-bench"); }
+
+    // The share of pixels where the yardstick's picture and the recorded frame's differ by more than a few steps in
+    // a channel; both pictures are saved.
+    double CompareWithReference()
     {
         const std::vector<DWORD> frame = PresentedPixels();
         const std::vector<uint32_t> reference = m_Reference.ReadPixels();
         if (frame.empty() || frame.size() != reference.size())
             return 1.0;
+        VorneTest::SaveFramePng("editor-frame-recorded", kWidth, kHeight, reinterpret_cast<const uint8_t*>(frame.data()),
+                                kWidth * 4);
+        VorneTest::SaveFramePng("editor-frame-reference", kWidth, kHeight,
+                                reinterpret_cast<const uint8_t*>(reference.data()), kWidth * 4);
         size_t differing = 0;
         for (size_t i = 0; i < frame.size(); ++i)
             for (int shift = 0; shift < 24; shift += 8)
-                if (std::abs(static_cast<int>(frame[i] >> shift & 0xFF) - static_cast<int>(reference[i] >> shift & 0xFF)) >
-                    kChannelTolerance)
+                if (std::abs(static_cast<int>(frame[i] >> shift & 0xFF) -
+                             static_cast<int>(reference[i] >> shift & 0xFF)) > kChannelTolerance)
                 {
                     ++differing;
                     break;
                 }
         return static_cast<double>(differing) / static_cast<double>(frame.size());
-    }
-
-    GLReferenceScene& Reference() { return m_Reference; }
-
-    // The first frame, as the editor shows it once the level is open: a picture that compares between builds. The
-    // recorded frame and the yardstick's are saved beside it.
-    void SaveFramePicture() { SavePresentedPicture("editor-frame-bench"); }
-
-    void SaveReferencePicture()
-    {
-        SavePresentedPicture("editor-frame-recorded");
-        const std::vector<uint32_t> reference = m_Reference.ReadPixels();
-        if (!reference.empty())
-            VorneTest::SaveFramePng("editor-frame-reference", kWidth, kHeight,
-                                    reinterpret_cast<const uint8_t*>(reference.data()), kWidth * 4);
     }
 
 private:
@@ -164,8 +158,7 @@ int main(int argc, char** argv)
             frame.SaveFramePicture();
             if (frame.BuildReference())
             {
-                frame.SaveReferencePicture();
-                const double differing = frame.DifferingShare();
+                const double differing = frame.CompareWithReference();
                 std::printf("reference and frame pictures differ on %.4f%% of pixels\n", differing * 100.0);
                 if (differing <= kMostDifferingShare)
                     Frame() = &frame;
