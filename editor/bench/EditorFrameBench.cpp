@@ -114,7 +114,7 @@ EditorFrame*& Frame()
 bool Ready(benchmark::State& state)
 {
     if (Frame() == nullptr)
-        state.SkipWithError("the sample level did not open, or the reference was not made");
+        state.SkipWithError("the sample level did not open, or the reference was not made or draws another picture");
     return Frame() != nullptr;
 }
 
