@@ -682,6 +682,25 @@ TEST_F(Pathing, ALayerOfUnchangedMapsHoldsWhatASearchOfEveryLayerGives)
     }
 }
 
+// A build started on a worker ends before the path data is written, which holds what a build on the caller's thread
+// gives.
+TEST_F(Pathing, ThePathDataOfABuildStartedBeforeTheSaveIsThatOfABuildInPlace)
+{
+    MakeLevel(2, OneCategory(4));
+    ASSERT_TRUE(m_Level.BuildRegions(CountedDepth, 0));
+    const auto saved = [&] { return Written([&](V_File& file) { return m_Level.SavePathData(file); }); };
+    const Bytes before = saved();
+    Forbid(0, 5, 20, 9, 9);
+    ASSERT_TRUE(m_Level.BuildAllPassabilityMaps(CountedDepth, false));
+    m_Level.StartBuildingRegionsOfMaps(0);
+    const Bytes started = saved();
+    EXPECT_NE(started, before);
+    for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
+        m_Level.GetPathingData(layer, 0)->m_RegionInputs = {};
+    ASSERT_TRUE(m_Level.BuildRegionsOfMaps(0));
+    EXPECT_EQ(saved(), started);
+}
+
 TEST_F(Pathing, TouchingRoadblockGroupsMergeIntoTheLowerAndKeepItAcrossRebuilds)
 {
     MakeLevel(1, OneCategory());
