@@ -682,6 +682,25 @@ TEST_F(Pathing, ALayerOfUnchangedMapsHoldsWhatASearchOfEveryLayerGives)
     }
 }
 
+// A build started on a worker ends before the path data is written, which holds what a build on the caller's thread
+// gives.
+TEST_F(Pathing, ThePathDataOfABuildStartedBeforeTheSaveIsThatOfABuildInPlace)
+{
+    MakeLevel(2, OneCategory(4));
+    ASSERT_TRUE(m_Level.BuildRegions(CountedDepth, 0));
+    const auto saved = [&] { return Written([&](V_File& file) { return m_Level.SavePathData(file); }); };
+    const Bytes before = saved();
+    Forbid(0, 5, 20, 9, 9);
+    ASSERT_TRUE(m_Level.BuildAllPassabilityMaps(CountedDepth, false));
+    m_Level.StartBuildingRegionsOfMaps(0);
+    const Bytes started = saved();
+    EXPECT_NE(started, before);
+    for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
+        m_Level.GetPathingData(layer, 0)->m_RegionInputs = {};
+    ASSERT_TRUE(m_Level.BuildRegionsOfMaps(0));
+    EXPECT_EQ(saved(), started);
+}
+
 TEST_F(Pathing, TouchingRoadblockGroupsMergeIntoTheLowerAndKeepItAcrossRebuilds)
 {
     MakeLevel(1, OneCategory());
@@ -820,45 +839,56 @@ std::vector<uint32_t> ReferenceRegions(const V_BitArray& passable, const V_BitAr
 
 TEST_F(Pathing, TheSeedSearchGivesTheRectanglesOfThePlainSearch)
 {
-    // Hills, lakes and painted tiles of the sample grids, which make many small regions of every shape.
-    V_Terrain grids[MAX_TERRAIN_LEVELS_PER_MAP];
-    Level level;
-    SampleLevel::AttachGrids(level, grids, 1, 56.0f, 40.0f);
-    const uint32_t across = grids[0].GetNumTilesAcross(), deep = grids[0].GetNumTilesDeep();
-    V_BitArray impassable, roadblocks;
-    impassable.Create(across * deep);
-    impassable.SetAll();
-    roadblocks.Create(across * deep);
-    roadblocks.SetAll();
-    for (uint32_t i = 0; i < across * deep; ++i)
+    // Hills, lakes and painted tiles of the sample grids: closed tiles thick enough for many small regions of every
+    // shape, or so few that open ground is cut to the size limit in long runs of columns, where a region taken
+    // changes the runs of one stretch of a column and leaves those below it.
+    const struct
     {
-        const uint32_t hash = i * 2654435761u;
-        if (hash % 7 == 0)
-            impassable.SetBit(i, false);
-        if ((i % across) / 5 == 3 || hash % 13 == 0)
-            roadblocks.SetBit(i, false);
-    }
-    for (float maxSlope : {20.0f, 35.0f})
-        for (uint32_t limit : {V_MAX_ULONG, 3u, 9u, 16u})
+        float width, depth;
+        uint32_t closedEvery, roadblockEvery;
+        uint32_t minRegions;
+    } maps[] = {{56.0f, 40.0f, 7, 13, 60}, {100.0f, 72.0f, 61, 97, 50}};
+    for (const auto& m : maps)
+    {
+        V_Terrain grids[MAX_TERRAIN_LEVELS_PER_MAP];
+        Level level;
+        SampleLevel::AttachGrids(level, grids, 1, m.width, m.depth);
+        const uint32_t across = grids[0].GetNumTilesAcross(), deep = grids[0].GetNumTilesDeep();
+        V_BitArray impassable, roadblocks;
+        impassable.Create(across * deep);
+        impassable.SetAll();
+        roadblocks.Create(across * deep);
+        roadblocks.SetAll();
+        for (uint32_t i = 0; i < across * deep; ++i)
         {
-            PassabilityMap map;
-            map.Build(&grids[0], maxSlope, 1.0f, SampleLevel::SampleWaterDepth, &impassable, nullptr);
-            V_BitArray passable;
-            passable.Create(across * deep);
-            for (uint32_t i = 0; i < across * deep; ++i)
-                passable.SetBit(i, map.IsPassable(i));
-            RegionsEx builder;
-            if (limit != V_MAX_ULONG)
-                builder.SetMaxRegionSize(limit);
-            uint32_t nextRegion = 0, nextMeta = 0;
-            ASSERT_TRUE(builder.Build(&grids[0], &map, &roadblocks, nextRegion, nextMeta));
-            const std::vector<uint32_t> expected =
-                ReferenceRegions(passable, roadblocks, across, deep, limit == V_MAX_ULONG ? 0xFFFFFFFFu : limit);
-            EXPECT_GT(nextRegion, 60u);
-            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), builder.GetRegionTileMap()))
-                << maxSlope << ", " << limit;
+            const uint32_t hash = i * 2654435761u;
+            if (hash % m.closedEvery == 0)
+                impassable.SetBit(i, false);
+            if ((i % across) / 5 == 3 || hash % m.roadblockEvery == 0)
+                roadblocks.SetBit(i, false);
         }
-    SampleLevel::DetachGrids(level);
+        for (float maxSlope : {20.0f, 35.0f})
+            for (uint32_t limit : {V_MAX_ULONG, 3u, 9u, 16u})
+            {
+                PassabilityMap map;
+                map.Build(&grids[0], maxSlope, 1.0f, SampleLevel::SampleWaterDepth, &impassable, nullptr);
+                V_BitArray passable;
+                passable.Create(across * deep);
+                for (uint32_t i = 0; i < across * deep; ++i)
+                    passable.SetBit(i, map.IsPassable(i));
+                RegionsEx builder;
+                if (limit != V_MAX_ULONG)
+                    builder.SetMaxRegionSize(limit);
+                uint32_t nextRegion = 0, nextMeta = 0;
+                ASSERT_TRUE(builder.Build(&grids[0], &map, &roadblocks, nextRegion, nextMeta));
+                const std::vector<uint32_t> expected =
+                    ReferenceRegions(passable, roadblocks, across, deep, limit == V_MAX_ULONG ? 0xFFFFFFFFu : limit);
+                EXPECT_GT(nextRegion, m.minRegions) << across << " x " << deep;
+                EXPECT_TRUE(std::equal(expected.begin(), expected.end(), builder.GetRegionTileMap()))
+                    << across << " x " << deep << ", " << maxSlope << ", " << limit;
+            }
+        SampleLevel::DetachGrids(level);
+    }
 }
 
 // A level with both layers' categories built, roadblocks painted and tiles forbidden, for the section tests.
