@@ -3,9 +3,9 @@
 #include "d3d9/D3DX9.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -316,18 +316,10 @@ bool D3DXResampleBytes(D3DFORMAT format, const uint8_t* bits, UINT pitch, UINT w
     const UINT fy = height / targetHeight;
     const bool alphaIn = from->alpha != 0;
     const bool alphaOut = to->alpha != 0;
-    // The colour path's values: each byte as its float, summed in its order, divided and rounded as it does.
-    static const auto kLevels = []
-    {
-        std::array<float, 256> levels{};
-        for (uint32_t i = 0; i < 256; ++i)
-            levels[i] = static_cast<float>(i) / 255.0f;
-        return levels;
-    }();
     const float n = static_cast<float>(fx * fy);
-    // Plain pointers and a sum a channel: the loop runs for every texel of a picture, and in the checked builds each
-    // container access and inner loop was a call of its own.
-    const float* const levels = kLevels.data();
+    // The colour path's values: each byte as its float, summed in its order, divided and rounded as it does. Each
+    // texel is read once and its bytes converted in place: the loop runs for every texel of a picture, and in the
+    // checked builds every container access, table look-up and inner loop was a call or a check of its own.
     for (UINT y = 0; y < targetHeight; ++y)
     {
         uint8_t* out = targetBits + static_cast<size_t>(y) * targetPitch;
@@ -344,10 +336,12 @@ bool D3DXResampleBytes(D3DFORMAT format, const uint8_t* bits, UINT pitch, UINT w
                 const uint8_t* const end = row + static_cast<size_t>(fx) * 4;
                 for (const uint8_t* in = row; in != end; in += 4)
                 {
-                    red += levels[in[0]];
-                    green += levels[in[1]];
-                    blue += levels[in[2]];
-                    alpha += alphaIn ? levels[in[3]] : 1.0f;
+                    uint8_t texel[4];
+                    std::memcpy(texel, in, sizeof(texel));
+                    red += static_cast<float>(texel[0]) / 255.0f;
+                    green += static_cast<float>(texel[1]) / 255.0f;
+                    blue += static_cast<float>(texel[2]) / 255.0f;
+                    alpha += alphaIn ? static_cast<float>(texel[3]) / 255.0f : 1.0f;
                 }
             }
             out[0] = static_cast<uint8_t>(Insert(red / n, 0xFF));
