@@ -72,9 +72,12 @@ struct FoldedNameHash
     using is_transparent = void;
     size_t operator()(std::u16string_view name) const
     {
+        // Names equal regardless of ASCII case hash alike: setting the bit that tells an ASCII letter's case folds
+        // them, without a look-up. Other pairs it merges ('@' and '`') only share a hash; the comparison tells them
+        // apart.
         uint64_t hash = 0xCBF29CE484222325ull;
         for (char16_t c : name)
-            hash = (hash ^ FoldAscii(c)) * 0x100000001B3ull;
+            hash = (hash ^ (c | 0x20u)) * 0x100000001B3ull;
         return static_cast<size_t>(hash);
     }
 };
