@@ -105,13 +105,18 @@ bool Region::CreateFromRegionEx(const V_Terrain* pTerrain, const RegionEx* pRegi
     m_NumNeighbors = count;
     m_pNeighbors = std::make_unique<RegionNeighbor[]>(count);
     m_pNeighbors2 = std::make_unique<RegionNeighborEdge[]>(count);
+    uint64_t numNeighborTiles = 0;
+    for (const RegionNeighborTiles& source : pRegionEx->m_Neighbors)
+        numNeighborTiles += source.m_Tiles.size();
+    uint32_t* pNextTiles = AllocateNeighborTiles(numNeighborTiles);
     for (uint32_t i = 0; i < count; ++i)
     {
         const RegionNeighborTiles& source = pRegionEx->m_Neighbors[i];
         RegionNeighbor& neighbor = m_pNeighbors[i];
         neighbor.m_RegionID = source.m_RegionID;
         neighbor.m_NumTiles = static_cast<uint32_t>(source.m_Tiles.size());
-        neighbor.m_pTiles = std::make_unique<uint32_t[]>(neighbor.m_NumTiles);
+        neighbor.m_pTiles = pNextTiles;
+        pNextTiles += neighbor.m_NumTiles;
         uint32_t nx0 = UINT32_MAX, nx1 = 0, ny0 = UINT32_MAX, ny1 = 0;
         for (uint32_t t = 0; t < neighbor.m_NumTiles; ++t)
         {
@@ -185,6 +190,13 @@ void Region::Free()
     m_RoadblockGroupID = -1;
     m_pNeighbors.reset();
     m_pNeighbors2.reset();
+    m_pNeighborTiles.reset();
+}
+
+uint32_t* Region::AllocateNeighborTiles(uint64_t count)
+{
+    m_pNeighborTiles = std::make_unique<uint32_t[]>(count);
+    return m_pNeighborTiles.get();
 }
 
 bool Region::Save(V_File& file) const
@@ -236,7 +248,7 @@ bool Region::Save(V_File& file) const
 
 // Records below version 101 have no layer (the top layer). The fixed fields, each neighbour's head and the edges come
 // in one read each rather than a read per field: a map of small regions holds tens of thousands of records.
-bool Region::Load(V_File& file)
+bool Region::Load(V_File& file, std::vector<uint32_t>& tiles)
 {
     Free();
     uint32_t version = 0;
@@ -268,22 +280,38 @@ bool Region::Load(V_File& file)
     m_pNeighbors = std::make_unique<RegionNeighbor[]>(count);
     m_pNeighbors2 = std::make_unique<RegionNeighborEdge[]>(count);
     m_NumNeighbors = count;
+    // The tiles go to the room first, then into one block once all are read and counted. A record cut short
+    // among them leaves no neighbour counting tiles it has not got.
+    const auto cutShort = [this]
+    {
+        Free();
+        return false;
+    };
+    tiles.clear();
     for (uint32_t i = 0; i < count; ++i)
     {
         RegionNeighbor& neighbor = m_pNeighbors[i];
         uint8_t neighborHead[12];
         if (!file.Read(neighborHead, 1, sizeof(neighborHead)))
-            return false;
+            return cutShort();
         RegionFieldReader neighborFields(neighborHead);
         neighbor.m_RegionID = neighborFields.U32();
         neighbor.m_Distance = neighborFields.F32();
-        const uint32_t tiles = neighborFields.U32();
-        if (!V_GetRemainingBytes(file, remaining) || uint64_t{tiles} * 2 > remaining)
-            return false;
-        neighbor.m_pTiles = std::make_unique<uint32_t[]>(tiles);
-        neighbor.m_NumTiles = tiles;
-        if (!ReadTileIndices(file, neighbor.m_pTiles.get(), tiles))
-            return false;
+        const uint32_t numTiles = neighborFields.U32();
+        if (!V_GetRemainingBytes(file, remaining) || uint64_t{numTiles} * 2 > remaining)
+            return cutShort();
+        neighbor.m_NumTiles = numTiles;
+        const size_t first = tiles.size();
+        tiles.resize(first + numTiles);
+        if (!ReadTileIndices(file, tiles.data() + first, numTiles))
+            return cutShort();
+    }
+    uint32_t* pNextTiles = AllocateNeighborTiles(tiles.size());
+    std::copy(tiles.begin(), tiles.end(), pNextTiles);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        m_pNeighbors[i].m_pTiles = pNextTiles;
+        pNextTiles += m_pNeighbors[i].m_NumTiles;
     }
     uint8_t edges[kEdgeChunk * kRegionEdgeBytes];
     for (uint32_t done = 0; done < count;)

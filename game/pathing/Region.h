@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class RegionEx;
 class V_File;
@@ -22,8 +23,14 @@ struct RegionNeighbor
     uint32_t m_NumTiles = 0;
     // Indices (row x tiles across + column) of the neighbour's tiles that touch this region, whole after a build.
     // The file keeps only their low 16 bits (they wrap on maps of more than 65,536 tiles), and a read record holds
-    // what the file held; the level builds its regions again after every read.
-    std::unique_ptr<uint32_t[]> m_pTiles;
+    // what the file held; the level builds its regions again after every read. They lie in the region's block of
+    // all its neighbours' tiles: a map of small regions has tens of thousands of neighbours, made and let go with
+    // every open.
+    uint32_t* m_pTiles = nullptr;
+
+    RegionNeighbor() = default;
+    RegionNeighbor(const RegionNeighbor&) = delete;
+    RegionNeighbor& operator=(const RegionNeighbor&) = delete;
 };
 
 // The part of this region's boundary that faces a neighbour, in world units from the tile (0, 0) corner.
@@ -42,7 +49,8 @@ public:
     void Free();
 
     bool Save(V_File& file) const;
-    bool Load(V_File& file);
+    // tiles: room the neighbours' tiles are read into before their block is made, kept from record to record.
+    bool Load(V_File& file, std::vector<uint32_t>& tiles);
 
     int32_t m_TerrainLayer = -1;
     uint32_t m_RegionID = INVALID_REGION_ID;
@@ -55,4 +63,10 @@ public:
     int32_t m_RoadblockGroupID = -1;
     std::unique_ptr<RegionNeighbor[]> m_pNeighbors;
     std::unique_ptr<RegionNeighborEdge[]> m_pNeighbors2;
+
+private:
+    // Every neighbour's tiles, neighbour after neighbour.
+    uint32_t* AllocateNeighborTiles(uint64_t count);
+
+    std::unique_ptr<uint32_t[]> m_pNeighborTiles;
 };
