@@ -87,6 +87,7 @@ private:
     V_Vector m_BoundingSphereCenter;
     float m_BoundingSphereRadius = 0.0f;
     V_TerrainSubQuadTree* m_pSubQuadTrees = nullptr;
-    // The trees the last visibility pass visited, in its order.
+    // The trees the last visibility pass visited, in its order, and whether each was wholly in view.
     std::vector<uint32_t> m_VisitedSubQuadTrees;
+    std::vector<uint8_t> m_VisitedFullyInside;
 };
