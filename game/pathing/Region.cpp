@@ -301,8 +301,11 @@ bool Region::Load(V_File& file, std::vector<uint32_t>& room)
         room[3 * i] = neighborFields.U32();
         room[3 * i + 1] = std::bit_cast<uint32_t>(neighborFields.F32());
         const uint32_t numTiles = room[3 * i + 2] = neighborFields.U32();
-        if (!V_GetRemainingBytes(file, remaining) || uint64_t{numTiles} * 2 > remaining)
+        // What is left of the file is counted down here rather than asked of it for every neighbour.
+        remaining -= sizeof(neighborHead);
+        if (uint64_t{numTiles} * 2 > remaining)
             return false;
+        remaining -= uint64_t{numTiles} * 2;
         const size_t first = room.size();
         room.resize(first + numTiles);
         if (!ReadTileIndices(file, room.data() + first, numTiles))
