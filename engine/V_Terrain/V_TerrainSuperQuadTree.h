@@ -42,6 +42,8 @@ public:
     // The sub-quad-tree operations on every sub-quad-tree in index order, or on those of a list in list order.
     void ResetTextureCoordinateLookups();
     void UpdateTextureCoordinateLookups();
+    // ResetTextureCoordinateLookups and UpdateTextureCoordinateLookups together.
+    void RemakeTextureCoordinateLookups();
     static void UpdateTextureCoordinateLookups(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees);
     static void RefreshTextureCoordinateLookups(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees);
     void CreateStaticBuffers();
