@@ -1,4 +1,5 @@
 #include "game/Level.h"
+#include "game/pathing/PassabilityTiles.h"
 #include "game/pathing/PathingData.h"
 #include "game/pathing/RegionLookup2.h"
 #include "game/pathing/Regions.h"
@@ -7,6 +8,7 @@
 #include "V_HyperTerrain/V_HyperTerrain2Manager.h"
 #include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
 #include "V_Standard/files/V_FileFields.h"
+#include "V_Standard/system/V_ParallelFor.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainManager.h"
 #include "ScriptedMessageBoxes.h"
@@ -334,6 +336,118 @@ TEST_F(Pathing, AnOpenMapIsOneRegionOrSquaresOfTheSizeLimit)
         EXPECT_EQ(nextMeta, 3u); // one open area, one meta region
         EXPECT_EQ(builder.GetMasterMetaLinks()->GetNumBits(), 1u);
         EXPECT_TRUE(builder.GetMasterMetaLinks()->IsBitSet(0));
+    }
+}
+
+// The map's words are made side by side: on hills, by a lake and with both painted maps, over a terrain whose last
+// run of words is short, it is bit for bit the map one thread makes, and each tile is as the ground and the paint
+// have it.
+TEST_F(Pathing, AMapMadeSideBySideIsTheMapOfOneThread)
+{
+    constexpr uint32_t kAcross = 256, kDeep = 200;
+    ASSERT_TRUE(SampleLevel::AddTerrainLayers(m_Level, 1, static_cast<float>(kAcross), static_cast<float>(kDeep), 8));
+    V_Terrain* pTerrain = Terrain();
+    ASSERT_EQ(pTerrain->GetNumTilesAcross(), kAcross);
+    ASSERT_EQ(pTerrain->GetNumTilesDeep(), kDeep);
+    for (uint32_t row = 0; row <= kDeep; ++row)
+        for (uint32_t column = 0; column <= kAcross; ++column)
+        {
+            V_TerrainVertex* pVertex = pTerrain->GetVertex(row * (kAcross + 1) + column);
+            pVertex->m_Height = std::sin(static_cast<float>(column) * 0.3f) * std::cos(static_cast<float>(row) * 0.2f);
+            pVertex->m_ApplicationFlags = column > 100 && column < 120 && row > 50 && row < 60 ? 3u << 16 : 0u;
+        }
+    pTerrain->RebuildSurface();
+    const uint32_t numTiles = kAcross * kDeep;
+    V_BitArray impassable, passable;
+    impassable.Create(numTiles);
+    impassable.SetAll();
+    passable.Create(numTiles);
+    for (uint32_t i = 0; i < numTiles; i += 13)
+        impassable.SetBit(i, false);
+    for (uint32_t i = 0; i < numTiles; i += 97)
+        passable.SetBit(i, true);
+    g_Depth = 1.5f;
+    PassabilityTiles tiles;
+    tiles.Read(pTerrain, CountedDepth);
+
+    const uint32_t limitBefore = V_ParallelForThreadLimit().load();
+    for (const float maxSlope : {12.0f, 20.0f, 40.0f})
+    {
+        V_ParallelForThreadLimit() = 1;
+        PassabilityMap one;
+        one.Build(pTerrain, tiles, maxSlope, 1.0f, CountedDepth, &impassable, &passable);
+        V_ParallelForThreadLimit() = 0;
+        PassabilityMap many;
+        many.Build(pTerrain, tiles, maxSlope, 1.0f, CountedDepth, &impassable, &passable);
+        ASSERT_EQ(many.GetMap().GetNumBits(), numTiles);
+        EXPECT_EQ(many.GetMap(), one.GetMap()) << maxSlope;
+        uint32_t open = 0;
+        for (uint32_t i = 0; i < numTiles; ++i)
+        {
+            const bool expected = (impassable.IsBitSet(i) && tiles.IsOpen(i, maxSlope, 1.0f)) || passable.IsBitSet(i);
+            open += expected ? 1 : 0;
+            ASSERT_EQ(many.IsPassable(i), expected) << maxSlope << ", tile " << i;
+        }
+        EXPECT_EQ(many.GetMap().GetNumSet(), open) << maxSlope;
+        EXPECT_EQ(one.GetMap().GetNumSet(), open) << maxSlope;
+        EXPECT_GT(open, numTiles / 10) << maxSlope;
+        EXPECT_LT(open, numTiles) << maxSlope;
+    }
+    V_ParallelForThreadLimit() = limitBefore;
+}
+
+// A region's neighbours keep their tiles in one block, built or read: the tiles are those of the search, a read
+// block writes back as it was read, and a block cut anywhere leaves no neighbour counting tiles it has not got.
+TEST_F(Pathing, RegionNeighbourTilesSurviveTheBlockAndACutBlockKeepsNone)
+{
+    MakeLevel(1, OneCategory());
+    PassabilityMap open;
+    open.Build(Terrain(), 40.0f, 1.0f, CountedDepth, nullptr, nullptr);
+    const V_BitArray roadblocks = NoRoadblocks();
+    RegionsEx builder;
+    builder.SetMaxRegionSize(5);
+    uint32_t nextRegion = 0, nextMeta = 0;
+    ASSERT_TRUE(builder.Build(Terrain(), &open, &roadblocks, nextRegion, nextMeta));
+    Regions regions;
+    regions.CreateFromRegionsEx(&builder);
+    ASSERT_GT(regions.GetNumRegions(), 30u);
+
+    const auto sameTiles = [&](const Regions& made, const char* what)
+    {
+        uint32_t checked = 0;
+        for (const auto& pRegionEx : builder.GetRegions())
+        {
+            const Region& region = *made.GetRegion(pRegionEx->m_RegionID - builder.GetFirstRegionID());
+            ASSERT_EQ(region.m_NumNeighbors, pRegionEx->m_Neighbors.size()) << what;
+            for (uint32_t n = 0; n < region.m_NumNeighbors; ++n)
+            {
+                const RegionNeighbor& neighbor = region.m_pNeighbors[n];
+                const std::vector<RegionTile>& expected = pRegionEx->m_Neighbors[n].m_Tiles;
+                ASSERT_EQ(neighbor.m_NumTiles, expected.size()) << what;
+                for (uint32_t t = 0; t < neighbor.m_NumTiles; ++t, ++checked)
+                    ASSERT_EQ(neighbor.m_pTiles[t], expected[t].m_TileY * kTiles + expected[t].m_TileX) << what;
+            }
+        }
+        EXPECT_GT(checked, 100u) << what;
+    };
+    sameTiles(regions, "built");
+    const Bytes saved = Written([&](V_File& file) { return regions.Save(file); });
+    Regions loaded;
+    ASSERT_TRUE(ReadBytes(saved, saved.size(), [&](V_File& file) { return loaded.Load(file); }));
+    sameTiles(loaded, "read");
+    EXPECT_EQ(Written([&](V_File& file) { return loaded.Save(file); }), saved);
+
+    for (size_t cut = 0; cut < saved.size(); cut += 1 + cut / 97)
+    {
+        Regions cutShort;
+        EXPECT_FALSE(ReadBytes(saved, cut, [&](V_File& file) { return cutShort.Load(file); })) << cut;
+        for (uint32_t r = 0; r < cutShort.GetNumRegions(); ++r)
+        {
+            const Region& region = *cutShort.GetRegion(r);
+            for (uint32_t n = 0; n < region.m_NumNeighbors; ++n)
+                ASSERT_TRUE(region.m_pNeighbors[n].m_NumTiles == 0 || region.m_pNeighbors[n].m_pTiles != nullptr)
+                    << "cut at " << cut << ", region " << r;
+        }
     }
 }
 
