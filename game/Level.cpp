@@ -125,6 +125,7 @@ Level::~Level()
 
 void Level::Shutdown()
 {
+    FinishBuildingRegions();
     DestroyAllTerrains(false);
     m_pStartRegionID.Reset();
     m_pStartMetaRegionID.Reset();

@@ -210,6 +210,11 @@ public:
     bool BuildRegions(WaterDepthCallback pCallback, uint32_t defaultGroup);
     // The same over the passability maps as they stand, for a caller that has just built them.
     bool BuildRegionsOfMaps(uint32_t defaultGroup);
+    // BuildRegionsOfMaps on a worker while the caller goes on (a save exports and writes what comes before the path
+    // data meanwhile). Until FinishBuildingRegions returns the caller changes neither the terrains nor the maps and
+    // keeps off the pathing records; a save waits before its path data, a build or shutdown before it starts.
+    void StartBuildingRegionsOfMaps(uint32_t defaultGroup);
+    void FinishBuildingRegions() const;
     bool BuildLayerRegions(uint32_t terrainLayer, WaterDepthCallback pCallback, uint32_t* pNextRegionIDs,
                            uint32_t* pNextMetaRegionIDs, uint32_t defaultGroup);
     // While a batch is open, each layer's terrain and water are read once, at the first passability map built,
@@ -494,6 +499,8 @@ private:
     std::vector<uint8_t> m_SavedVertexBlocks[MAX_TERRAIN_LEVELS_PER_MAP];
     // After the blocks they write, so that they end first.
     V_BackgroundTask m_VertexBlockPacks[MAX_TERRAIN_LEVELS_PER_MAP];
+    mutable V_BackgroundTask m_RegionBuild;
+    bool BuildRegionsOfMapsHere(uint32_t defaultGroup);
 
     EnvironmentObjectStruct* Environment(uint32_t terrainLayer);
     const EnvironmentObjectStruct* Environment(uint32_t terrainLayer) const;

@@ -105,12 +105,18 @@ bool Level::Save(const V_String& path)
     // caller to give the user, not a fault of the program.
     V_File file;
     if (!file.OpenForWrite(path.GetBuffer(), false, false))
+    {
+        FinishBuildingRegions();
         return false;
+    }
     // The file gathers the sections' small writes into large ones; what a failed section leaves never takes the
     // old file's place.
     PackTerrainVertexBlocks();
     const bool saved = SaveToFile(file);
     KeepSavedVertexBlocks();
+    // A section that failed before the path data leaves a started region build to end here: the caller may show
+    // the failure, and whatever draws meanwhile may read the regions.
+    FinishBuildingRegions();
     if (!saved)
     {
         file.AbandonWriting();
@@ -159,6 +165,7 @@ bool Level::IsLevelFile(const V_String& path)
 
 bool Level::Load(const V_String& path)
 {
+    FinishBuildingRegions();
     ClearStorage();
     V_File file;
     if (!LevelFileOpenForRead(file, path))

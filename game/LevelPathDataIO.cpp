@@ -35,6 +35,7 @@ bool WriteOptionalPathMap(V_File& file, const V_BitArray* pMap)
 
 bool Level::SavePathData(V_File& file) const
 {
+    FinishBuildingRegions();
     if (!V_WriteU32(file, kPathDataSubVersion) || !V_WriteU32(file, MAX_TERRAIN_LEVELS_PER_MAP))
         return false;
     for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)

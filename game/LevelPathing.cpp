@@ -466,6 +466,7 @@ bool Level::NumberLayerRegions(uint32_t terrainLayer, RegionSearch* const* pSear
 
 bool Level::BuildRegions(WaterDepthCallback pCallback, uint32_t defaultGroup)
 {
+    FinishBuildingRegions();
     const PassabilityBatch batch(*this);
     for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
         if (GetTerrain(layer) && m_TerrainObjects[layer].m_pPathData)
@@ -474,6 +475,22 @@ bool Level::BuildRegions(WaterDepthCallback pCallback, uint32_t defaultGroup)
 }
 
 bool Level::BuildRegionsOfMaps(uint32_t defaultGroup)
+{
+    FinishBuildingRegions();
+    return BuildRegionsOfMapsHere(defaultGroup);
+}
+
+void Level::StartBuildingRegionsOfMaps(uint32_t defaultGroup)
+{
+    m_RegionBuild.Start([this, defaultGroup] { BuildRegionsOfMapsHere(defaultGroup); });
+}
+
+void Level::FinishBuildingRegions() const
+{
+    m_RegionBuild.Wait();
+}
+
+bool Level::BuildRegionsOfMapsHere(uint32_t defaultGroup)
 {
     const uint32_t n =
         m_TerrainObjects[V_TERRAIN_LAYER_TOP].m_pPathData ? m_TerrainObjects[V_TERRAIN_LAYER_TOP].m_NumPathDatas : 0;

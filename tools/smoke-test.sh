@@ -280,8 +280,10 @@ check_stroke_undone() {
     ((stroke > 2000 && left <= 20))
 }
 
-# With the level open, the animation off and no input, the editor waits: under 10 % of a core over 10 s. The clouds
-# and the mini-map, which the stroke's check turned off, are on again: still pictures both, with the world still.
+# With the level open, the animation off and no input, the editor waits: under 10 % of a core over 10 s, or the
+# limit SMOKE_IDLE_LIMIT names (a build under the sanitizers and coverage counters runs each timer tick several times
+# slower; a frame drawn on every tick would still cost it most of a core). The clouds and the mini-map, which the
+# stroke's check turned off, are on again: still pictures both, with the world still.
 check_idle_load() {
     xdotool key ctrl+m key c
     pointer_away
@@ -292,8 +294,9 @@ check_idle_load() {
     sleep 10
     after=$(cpu_ticks) || return 1
     load=$(((after - before) * 100 / (10 * ticks_per_second)))
-    say "idle with the animation off: $load % of a core over 10 s"
-    ((load < 10))
+    local limit=${SMOKE_IDLE_LIMIT:-10}
+    say "idle with the animation off: $load % of a core over 10 s (limit $limit %)"
+    ((load < limit))
 }
 
 # The processor time the editor has used so far, in clock ticks (user and system, all threads).

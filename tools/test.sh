@@ -140,6 +140,9 @@ if [ -s "$manifest" ]; then
     echo "$count fuzz targets, $share s each, $jobs at a time"
     export LSAN_OPTIONS="suppressions=$root/cmake/lsan.supp"
     export SDL_AUDIODRIVER=dummy
+    # The targets run one per core already: the software rasterizer draws on each target's own thread rather than
+    # starting a thread per core in every target, which left each of them waiting on the others' threads.
+    export LP_NUM_THREADS=0
     # A single allocation of 1 GB or more fails the target: every reader must refuse a size its bytes cannot hold
     # before it allocates for it.
     # The fuzzer weighs its inputs by their rare features and, by default, counts a feature rare until it has been

@@ -1,8 +1,9 @@
 // The editor's own frame: the 3D view drawing the document's 256 × 256 sample level at 1024 × 768 without a display,
 // through everything the view's frame does (visible lists, sky, ground, grass, overlays, effects) and the present,
 // each frame finished by GL; and, as the yardstick, the same frame drawn again through plain GL calls: every draw
-// of one recorded frame (its vertices, stage 0's texture, transforms and depth, blend, alpha-test and cull states)
-// with one small program, then the copy a window's frame takes. The program runs itself once per thread count of the
+// of one recorded frame with the vertices, program, textures and samplers of every unit, lights, transforms and
+// states GL held for it, then the copy a window's frame takes. Before timing, the two pictures must agree: a
+// yardstick that draws less than the frame is no yardstick. The program runs itself once per thread count of the
 // software GL rasterizer (8 and 2) and reports the yardstick's frame time over the editor's, from the medians of five
 // repetitions. VORNE_TEST_PNG_DIR names a folder for a picture of the frame and of the yardstick's.
 
@@ -29,6 +30,9 @@ constexpr UINT kHeight = 768;
 constexpr uint32_t kLevelSide = 256;
 constexpr uint32_t kWarmUpFrames = 3;
 constexpr uint32_t kClearColour = 0xFF808080u;
+// How far a channel may stray, and on how many pixels, for the yardstick to count as drawing the frame's picture.
+constexpr int kChannelTolerance = 4;
+constexpr double kMostDifferingShare = 0.001;
 const HWND kBenchViewWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5b0e));
 
 // The editor with the sample level open, drawing whole frames.
@@ -60,7 +64,11 @@ public:
         Draw();
         D3D9SetDrawRecorder(pDevice, nullptr);
         for (const D3D9DrawRecord& record : records)
-            m_Reference.AddRecordedDraw(record);
+            if (!m_Reference.AddRecordedDraw(record))
+            {
+                std::fprintf(stderr, "the reference could not take a recorded draw\n");
+                return false;
+            }
         return m_Reference.GetNumRecordedDraws() > 0 && m_Reference.DrawFrame(kClearColour);
     }
 
@@ -69,12 +77,28 @@ public:
     // The first frame, as the editor shows it once the level is open: a picture that compares between builds.
     void SaveFramePicture() { SavePresentedPicture("editor-frame-bench"); }
 
-    void SaveReferencePicture()
+    // The share of pixels where the yardstick's picture and the recorded frame's differ by more than a few steps in
+    // a channel; both pictures are saved.
+    double CompareWithReference()
     {
+        const std::vector<DWORD> frame = PresentedPixels();
         const std::vector<uint32_t> reference = m_Reference.ReadPixels();
-        if (!reference.empty())
-            VorneTest::SaveFramePng("editor-frame-reference", kWidth, kHeight,
-                                    reinterpret_cast<const uint8_t*>(reference.data()), kWidth * 4);
+        if (frame.empty() || frame.size() != reference.size())
+            return 1.0;
+        VorneTest::SaveFramePng("editor-frame-recorded", kWidth, kHeight, reinterpret_cast<const uint8_t*>(frame.data()),
+                                kWidth * 4);
+        VorneTest::SaveFramePng("editor-frame-reference", kWidth, kHeight,
+                                reinterpret_cast<const uint8_t*>(reference.data()), kWidth * 4);
+        size_t differing = 0;
+        for (size_t i = 0; i < frame.size(); ++i)
+            for (int shift = 0; shift < 24; shift += 8)
+                if (std::abs(static_cast<int>(frame[i] >> shift & 0xFF) -
+                             static_cast<int>(reference[i] >> shift & 0xFF)) > kChannelTolerance)
+                {
+                    ++differing;
+                    break;
+                }
+        return static_cast<double>(differing) / static_cast<double>(frame.size());
     }
 
 private:
@@ -90,7 +114,7 @@ EditorFrame*& Frame()
 bool Ready(benchmark::State& state)
 {
     if (Frame() == nullptr)
-        state.SkipWithError("the sample level did not open, or the reference was not made");
+        state.SkipWithError("the sample level did not open, or the reference was not made or draws another picture");
     return Frame() != nullptr;
 }
 
@@ -134,8 +158,12 @@ int main(int argc, char** argv)
             frame.SaveFramePicture();
             if (frame.BuildReference())
             {
-                frame.SaveReferencePicture();
-                Frame() = &frame;
+                const double differing = frame.CompareWithReference();
+                std::printf("reference and frame pictures differ on %.4f%% of pixels\n", differing * 100.0);
+                if (differing <= kMostDifferingShare)
+                    Frame() = &frame;
+                else
+                    std::fprintf(stderr, "the reference does not draw the frame's picture\n");
             }
         }
         std::printf("LP_NUM_THREADS=%s\n", std::getenv("LP_NUM_THREADS"));

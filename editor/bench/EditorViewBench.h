@@ -75,16 +75,25 @@ public:
     CRasterView& View() { return m_View; }
     D3D9TestWindow& Window() { return *m_Window; }
 
-    // What the view last presented, read back from its window, as name.png in VORNE_TEST_PNG_DIR (when set).
-    void SavePresentedPicture(const char* name)
+    // What the view last presented, read back from its window: opaque A8R8G8B8 colours, rows from the top.
+    std::vector<DWORD> PresentedPixels()
     {
         if (!m_Window)
-            return;
+            return {};
         std::vector<DWORD> pixels(static_cast<size_t>(m_Width) * m_Height);
         for (UINT y = 0; y < m_Height; ++y)
             for (UINT x = 0; x < m_Width; ++x)
                 pixels[static_cast<size_t>(y) * m_Width + x] = m_Window->ReadPixel(x, y) | 0xFF000000u;
-        VorneTest::SaveFramePng(name, m_Width, m_Height, reinterpret_cast<const uint8_t*>(pixels.data()), m_Width * 4);
+        return pixels;
+    }
+
+    // The same, as name.png in VORNE_TEST_PNG_DIR (when set).
+    void SavePresentedPicture(const char* name)
+    {
+        const std::vector<DWORD> pixels = PresentedPixels();
+        if (!pixels.empty())
+            VorneTest::SaveFramePng(name, m_Width, m_Height, reinterpret_cast<const uint8_t*>(pixels.data()),
+                                    m_Width * 4);
     }
 
 private:

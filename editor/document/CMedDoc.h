@@ -250,6 +250,8 @@ public:
     // Every layer's passability maps and the regions over them, as open and save leave them; maps whose inputs did
     // not change are kept.
     void RebuildPassabilityAndRegions();
+    // The passability maps alone, for a save that builds the regions while it exports.
+    void RebuildLevelPassability();
     // Objects, buildings, units, decals, effects, sounds, lights and markers onto the ground of their layers.
     virtual void DropAllPlaceablesToTerrain();
     // The "Delete Below" button: the layer's ground and everything on it go (the edited layer moves off it first).

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 // The camera mesh of each terrain layer: a smoothed copy of the ground (and of the camera planes laid over it) with
@@ -516,9 +517,20 @@ void CMedDoc::ImportCameraMeshData()
         }
         const uint32_t across = CameraMeshVertexCount(pTerrain->GetNumVertsAcross());
         const uint32_t deep = CameraMeshVertexCount(pTerrain->GetNumVertsDeep());
-        CameraMeshVertex* pVertices = V_NewArray<CameraMeshVertex>(across * deep, V_THIS_FILE, __LINE__);
-        for (uint32_t v = 0; v < across * deep; ++v)
-            pVertices[v].m_Height = pHeights[v];
+        // Tens of megabytes on a large layer: made row by row side by side, each row's records by the thread that
+        // fills them.
+        CameraMeshVertex* pVertices = V_NewArrayStorage<CameraMeshVertex>(across * deep, V_THIS_FILE, __LINE__);
+        V_ParallelFor(
+            deep,
+            [&](uint32_t row)
+            {
+                for (uint32_t v = row * across; v < (row + 1) * across; ++v)
+                {
+                    new (&pVertices[v]) CameraMeshVertex();
+                    pVertices[v].m_Height = pHeights[v];
+                }
+            },
+            V_ParallelThreadsFor(uint64_t{across} * deep, kCameraMeshVertsPerThread));
         m_pCameraMeshVertexData[layer] = pVertices;
         m_CameraMeshVertsAcross[layer] = across;
         m_CameraMeshVertsDeep[layer] = deep;

@@ -658,11 +658,18 @@ BOOL CMedDoc::OnSaveDocument(LPCTSTR lpszPathName)
     // The vertex blocks pack while the regions are built; the save takes them if the ground is still what they hold.
     m_LevelSystem.StartPackingTerrainVertexBlocks();
     const uint32_t selectedRegion = m_SelectedRegion;
-    RebuildPassabilityAndRegions();
+    RebuildLevelPassability();
+    // The regions are built while the level is exported and written up to its path data, where the save waits for
+    // them. Nothing meanwhile may touch the pathing records, or show a box while whatever draws might read them.
+    m_LevelSystem.StartBuildingRegionsOfMaps(0);
     m_SelectedRegion = selectedRegion;
-
     if (!FindLayerTerrainSets())
+    {
+        m_LevelSystem.FinishBuildingRegions();
+        V_Assert::RaiseAndBreak(u"success", V_THIS_FILE, __LINE__, u"");
+        AfxMessageBox(u"TerrainSet failed to load!", MB_ICONSTOP);
         return FALSE;
+    }
 
     const int32_t waterQuality = m_WaterManager.GetWaterQualityLevel();
     m_WaterManager.SetWaterQualityLevel(0);
@@ -793,13 +800,8 @@ bool CMedDoc::FindLayerTerrainSets()
             if (!m_pEditorTerrainSetData[row].m_IsValidEntry)
                 continue;
             TerrainSet terrainSet;
-            const bool success = terrainSet.Load(pFileName->GetBuffer(), g_hTerrainSetsArchive);
-            if (!success)
-            {
-                V_ASSERT(success);
-                AfxMessageBox(u"TerrainSet failed to load!", MB_ICONSTOP);
+            if (!terrainSet.Load(pFileName->GetBuffer(), g_hTerrainSetsArchive))
                 return false;
-            }
             if (terrainSet.m_Name.IsEqual(layerSetName))
             {
                 m_LevelSystem.m_TerrainObjects[layer].m_TerrainValue = row;

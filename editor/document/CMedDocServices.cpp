@@ -137,6 +137,12 @@ bool CMedDoc::IsPassabilityCurrent(uint32_t terrainLayer, uint32_t pathingCatego
 
 void CMedDoc::RebuildPassabilityAndRegions()
 {
+    RebuildLevelPassability();
+    m_LevelSystem.BuildRegionsOfMaps(0);
+}
+
+void CMedDoc::RebuildLevelPassability()
+{
     const Level::PassabilityBatch batch(m_LevelSystem);
     for (uint32_t layer = 0; layer < V_TERRAIN_LAYER_TOTAL; ++layer)
     {
@@ -150,7 +156,6 @@ void CMedDoc::RebuildPassabilityAndRegions()
             if (record.m_pPathData[category].m_IsEnabled && !IsPassabilityCurrent(layer, category))
                 m_LevelSystem.BuildPassabilityMap(layer, category, Editor_WaterManager::GetWaterDepthAt, false);
     }
-    m_LevelSystem.BuildRegionsOfMaps(0);
 }
 
 int32_t CMedDoc::ChooseModelVariant(const EditorModelEventData& modelEvent, uint32_t r)

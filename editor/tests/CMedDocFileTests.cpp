@@ -647,6 +647,50 @@ TEST_F(CMedDocFile, NewOpenAndSaveGiveTheLevelItsPathingCategoriesAndRegions)
     EXPECT_FALSE(level.GetPathingData(V_TERRAIN_LAYER_TOP, 1)->m_IsEnabled);
 }
 
+// A save builds the regions of a painted category while it exports and writes the sections before the path data: it
+// writes what a save after a build of every region writes, and the tile painted back gives the first file again.
+TEST_F(CMedDocFile, ASaveAfterPaintingWritesTheRegionsOfAFullBuildAndPaintedBackTheFirstBytes)
+{
+    StartRasterizer();
+    CMedDoc& doc = Doc();
+    StartTerrains();
+    ScriptedNewLevel dialog;
+    dialog.m_Answer = true;
+    dialog.m_Settings.m_TerrainSet[V_TERRAIN_LAYER_TOP] = 1;
+    dialog.m_Settings.m_TerrainSet[V_TERRAIN_LAYER_BOTTOM] = 0;
+    dialog.m_Settings.m_Height[V_TERRAIN_LAYER_BOTTOM] = -20.0f;
+    dialog.m_Settings.m_MapWidth = 64;
+    dialog.m_Settings.m_MapDepth = 96;
+    doc.SetNewLevelSource(&dialog);
+    ASSERT_TRUE(doc.OnNewDocument());
+    ASSERT_TRUE(doc.OnNewDocument());
+    Level& level = doc.m_LevelSystem;
+    level.m_MapName = u"Painted";
+    const std::string folder = DataFolder().Native();
+    const auto save = [&](const std::string& name)
+    {
+        EXPECT_TRUE(doc.OnSaveDocument(DataFolder().Path(std::u16string(name.begin(), name.end())).c_str()));
+        return ReadNativeFile(folder + "/" + name);
+    };
+    const Bytes first = save("first.hvm");
+    V_BitArray* pPainted = level.GetUserImpassabilityMap(V_TERRAIN_LAYER_TOP, 0);
+    ASSERT_NE(pPainted, nullptr);
+    const Regions* pRegions = level.GetPathingData(V_TERRAIN_LAYER_TOP, 0)->m_pRegions.get();
+    ASSERT_NE(pRegions, nullptr);
+    const uint32_t regions = pRegions->GetNumRegions();
+    pPainted->SetBit(40 * 64 + 30, false);
+    const Bytes painted = save("painted.hvm");
+    EXPECT_NE(pRegions->GetNumRegions(), regions);
+    for (uint32_t layer : {V_TERRAIN_LAYER_TOP, V_TERRAIN_LAYER_BOTTOM})
+        for (uint32_t category = 0; category < doc.m_NumEditorPathingCategoryDatas; ++category)
+            if (PathingData* pData = level.GetPathingData(layer, category))
+                pData->m_RegionInputs = {};
+    ASSERT_TRUE(level.BuildRegionsOfMaps(0));
+    EXPECT_EQ(save("built.hvm"), painted);
+    pPainted->SetBit(40 * 64 + 30, true);
+    EXPECT_EQ(save("back.hvm"), first);
+}
+
 TEST_F(CMedDocFile, NewWithATerrainSetThatDoesNotLoadBuildsNoLevel)
 {
     StartRasterizer();

@@ -157,8 +157,8 @@ void V_Terrain::InitTextureCoordinateLookups(const V_TerrainCoordinateLookupInit
     for (uint32_t i = 0; i < numSets; ++i)
         m_pTextureCoordinateSets[i].InitCoordinateLookups(initStruct.m_pLookupDataStructs[i]);
     CreatePassBuffers();
-    ResetTextureCoordinateLookups();
-    UpdateTextureCoordinateLookups();
+    m_StaleLookupTiles.Clear();
+    m_SuperQuadTree.RemakeTextureCoordinateLookups();
 }
 
 void V_Terrain::FillStaticBuffers()

@@ -68,8 +68,11 @@ public:
     void UpdateLeafNodeTextures(uint32_t relativeTileX, uint32_t relativeTileY);
     void UpdateAllLeafNodeTextures();
 
-    // Lists the leaf nodes the frustum sees, in walk order and sorted by texture, and the tiles they cover.
+    // Lists the leaf nodes the frustum sees, in walk order and sorted by texture, and the tiles they cover. Trees
+    // list side by side once each has room for all its leaves (ReserveVisibleLeafNodes, on the memory manager's
+    // thread).
     void UpdateVisibility(const V_Frustum& frustum, bool fullyInside);
+    void ReserveVisibleLeafNodes() { m_VisibleLeafNodes.Reserve(m_NumLeafNodesAssigned); }
     // Before a visibility pass: no leaf listed and the tree not visited.
     void ResetVisibility();
     // The walk again with the tree's new spheres, the last pass's verdict on the tree as a whole (the super quad

@@ -12,7 +12,9 @@
 
 namespace
 {
-}
+// Fewer leaves than this to a thread are listed on the calling one.
+constexpr uint64_t kLeafNodesListedPerThread = 2048;
+} // namespace
 
 void V_TerrainSuperQuadTree::Reset()
 {
@@ -26,6 +28,7 @@ void V_TerrainSuperQuadTree::Reset()
     m_BoundingSphereCenter.Clear();
     m_BoundingSphereRadius = 0.0f;
     m_VisitedSubQuadTrees.clear();
+    m_VisitedFullyInside.clear();
 }
 
 void V_TerrainSuperQuadTree::Init(V_Terrain* pTerrain, uint32_t numTilesAcrossPerSubQuadTree,
@@ -157,12 +160,22 @@ void V_TerrainSuperQuadTree::UpdateVisibility(const V_Frustum& frustum)
     for (uint32_t i = 0; i < numSubQuadTrees; ++i)
         m_pSubQuadTrees[i].ResetVisibility();
     m_VisitedSubQuadTrees.clear();
+    m_VisitedFullyInside.clear();
+    uint64_t numLeafNodes = 0;
     m_Layout.VisitVisible(frustum, false,
                           [&](uint32_t subQuadTreeIndex, bool fullyInside)
                           {
-                              m_pSubQuadTrees[subQuadTreeIndex].UpdateVisibility(frustum, fullyInside);
+                              m_pSubQuadTrees[subQuadTreeIndex].ReserveVisibleLeafNodes();
+                              numLeafNodes += m_pSubQuadTrees[subQuadTreeIndex].GetNumLeafNodesAssigned();
                               m_VisitedSubQuadTrees.push_back(subQuadTreeIndex);
+                              m_VisitedFullyInside.push_back(fullyInside);
                           });
+    // Each visited tree walks and lists only its own leaves, reading their spheres and textures: side by side.
+    V_ParallelFor(
+        static_cast<uint32_t>(m_VisitedSubQuadTrees.size()),
+        [&](uint32_t k)
+        { m_pSubQuadTrees[m_VisitedSubQuadTrees[k]].UpdateVisibility(frustum, m_VisitedFullyInside[k] != 0); },
+        V_ParallelThreadsFor(numLeafNodes, kLeafNodesListedPerThread));
     ListVisibleInTerrain();
 }
 
@@ -233,6 +246,18 @@ void V_TerrainSuperQuadTree::UpdateTextureCoordinateLookups()
 {
     if (m_pSubQuadTrees)
         ForEachSubQuadTreeSideBySide([this](uint32_t i) { m_pSubQuadTrees[i].UpdateTextureCoordinateLookups(); });
+}
+
+// Both at once, tree by tree: a large terrain's leaves are walked once while they are at hand, not twice.
+void V_TerrainSuperQuadTree::RemakeTextureCoordinateLookups()
+{
+    if (m_pSubQuadTrees)
+        ForEachSubQuadTreeSideBySide(
+            [this](uint32_t i)
+            {
+                m_pSubQuadTrees[i].ResetTextureCoordinateLookups();
+                m_pSubQuadTrees[i].UpdateTextureCoordinateLookups();
+            });
 }
 
 void V_TerrainSuperQuadTree::UpdateTextureCoordinateLookups(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees)

@@ -42,6 +42,8 @@ public:
     // The sub-quad-tree operations on every sub-quad-tree in index order, or on those of a list in list order.
     void ResetTextureCoordinateLookups();
     void UpdateTextureCoordinateLookups();
+    // ResetTextureCoordinateLookups and UpdateTextureCoordinateLookups together.
+    void RemakeTextureCoordinateLookups();
     static void UpdateTextureCoordinateLookups(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees);
     static void RefreshTextureCoordinateLookups(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees);
     void CreateStaticBuffers();
@@ -87,6 +89,7 @@ private:
     V_Vector m_BoundingSphereCenter;
     float m_BoundingSphereRadius = 0.0f;
     V_TerrainSubQuadTree* m_pSubQuadTrees = nullptr;
-    // The trees the last visibility pass visited, in its order.
+    // The trees the last visibility pass visited, in its order, and whether each was wholly in view.
     std::vector<uint32_t> m_VisitedSubQuadTrees;
+    std::vector<uint8_t> m_VisitedFullyInside;
 };

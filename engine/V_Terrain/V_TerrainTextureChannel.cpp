@@ -16,8 +16,10 @@ namespace
 
 void V_TerrainTextureChannel::FreeCells()
 {
+    // A channel of a cell per tile has hundreds of thousands, few of them holding a texture.
     for (uint32_t i = 0; m_pTextureIDs && m_pTextureHandles && i < m_NumTexturesAcross * m_NumTexturesDeep; ++i)
-        ReleaseCell(i);
+        if (m_pTextureHandles[i] != V_INVALID_HANDLE)
+            ReleaseCell(i);
     if (m_pTextureIDs)
         V_DeleteArray(m_pTextureIDs);
     if (m_pTextureHandles)

@@ -6,8 +6,16 @@
 
 #include "V_Standard/files/V_FileFields.h"
 #include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_ParallelFor.h"
 
 #include <algorithm>
+#include <vector>
+
+namespace
+{
+// A map is made side by side a run of words at a time.
+constexpr uint32_t kWordsPerRun = 256;
+} // namespace
 
 void PassabilityMap::Build(const V_Terrain* pTerrain, float maxSlope, float maxWaterDepth,
                            WaterDepthCallback pGetWaterDepthCallback, const V_BitArray* pUserImpassabilityMap,
@@ -61,12 +69,26 @@ void PassabilityMap::Generate(const V_Terrain* pTerrain, const PassabilityTiles&
     const uint32_t terrainAcross = pTerrain->GetNumTilesAcross();
     if (terrainAcross == m_NumTilesAcross)
     {
-        // The map's tiles are the terrain's in the same order: thirty-two at a time.
-        for (uint32_t w = 0; uint64_t{w} * 32 < numTiles; ++w)
-        {
-            const uint32_t open = tiles.OpenBits(w * 32, std::min(32u, numTiles - w * 32), maxSlope, maxWaterDepth);
-            m_Map.SetWord(w, (open & MapWord(pUserImpassabilityMap, w, true)) | MapWord(pUserPassabilityMap, w, false));
-        }
+        // The map's tiles are the terrain's in the same order: thirty-two at a time, runs of words side by side (each
+        // writes its own words of a scratch copy), then into the map on this thread, which keeps its count.
+        const uint32_t numWords = V_BitArray::GetWordCount(numTiles);
+        std::vector<uint32_t> words(numWords);
+        const uint32_t numRuns = (numWords + kWordsPerRun - 1) / kWordsPerRun;
+        V_ParallelFor(
+            numRuns,
+            [&](uint32_t run)
+            {
+                const uint32_t end = std::min(numWords, (run + 1) * kWordsPerRun);
+                for (uint32_t w = run * kWordsPerRun; w < end; ++w)
+                {
+                    const uint32_t open =
+                        tiles.OpenBits(w * 32, std::min(32u, numTiles - w * 32), maxSlope, maxWaterDepth);
+                    words[w] = (open & MapWord(pUserImpassabilityMap, w, true)) | MapWord(pUserPassabilityMap, w, false);
+                }
+            },
+            V_ParallelThreadsFor(numTiles, kPassabilityTilesPerThread));
+        for (uint32_t w = 0; w < numWords; ++w)
+            m_Map.SetWord(w, words[w]);
         return;
     }
     for (uint32_t y = 0; y < m_NumTilesDeep; ++y)

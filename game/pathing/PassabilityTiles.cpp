@@ -6,12 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-// Fewer tiles than this to a thread are read on the calling one.
-constexpr uint64_t kTilesPerThread = 16384;
-} // namespace
-
 void PassabilityTiles::Read(const V_Terrain* pTerrain, WaterDepthCallback pGetWaterDepthCallback)
 {
     m_pTerrain = pTerrain;
@@ -49,7 +43,7 @@ void PassabilityTiles::Read(const V_Terrain* pTerrain, WaterDepthCallback pGetWa
                 pLakes[x] = (pRow[x].m_ApplicationFlags >> 16) != 0 ? 1 : 0;
             }
         },
-        V_ParallelThreadsFor(tiles, kTilesPerThread));
+        V_ParallelThreadsFor(tiles, kPassabilityTilesPerThread));
     for (uint32_t y = 0; y < deep; ++y)
     {
         const uint8_t* pLakes = m_Lakes.data() + static_cast<size_t>(y) * across;

@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <vector>
 
+// Fewer tiles than this to a thread are read, or made into a map, on the calling one.
+inline constexpr uint64_t kPassabilityTilesPerThread = 16384;
+
 class PassabilityTiles
 {
 public:

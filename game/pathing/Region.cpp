@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -102,16 +105,18 @@ bool Region::CreateFromRegionEx(const V_Terrain* pTerrain, const RegionEx* pRegi
     const uint32_t count = static_cast<uint32_t>(pRegionEx->m_Neighbors.size());
     if (count == 0)
         return true;
-    m_NumNeighbors = count;
-    m_pNeighbors = std::make_unique<RegionNeighbor[]>(count);
-    m_pNeighbors2 = std::make_unique<RegionNeighborEdge[]>(count);
+    uint64_t numNeighborTiles = 0;
+    for (const RegionNeighborTiles& source : pRegionEx->m_Neighbors)
+        numNeighborTiles += source.m_Tiles.size();
+    uint32_t* pNextTiles = AllocateNeighbors(count, numNeighborTiles);
     for (uint32_t i = 0; i < count; ++i)
     {
         const RegionNeighborTiles& source = pRegionEx->m_Neighbors[i];
         RegionNeighbor& neighbor = m_pNeighbors[i];
         neighbor.m_RegionID = source.m_RegionID;
         neighbor.m_NumTiles = static_cast<uint32_t>(source.m_Tiles.size());
-        neighbor.m_pTiles = std::make_unique<uint32_t[]>(neighbor.m_NumTiles);
+        neighbor.m_pTiles = pNextTiles;
+        pNextTiles += neighbor.m_NumTiles;
         uint32_t nx0 = UINT32_MAX, nx1 = 0, ny0 = UINT32_MAX, ny1 = 0;
         for (uint32_t t = 0; t < neighbor.m_NumTiles; ++t)
         {
@@ -183,8 +188,27 @@ void Region::Free()
     m_NumTiles = 0;
     m_MinTileX = m_MaxTileX = m_MinTileY = m_MaxTileY = 0;
     m_RoadblockGroupID = -1;
-    m_pNeighbors.reset();
-    m_pNeighbors2.reset();
+    m_pNeighbors = nullptr;
+    m_pNeighbors2 = nullptr;
+    m_pNeighborBlock.reset();
+}
+
+uint32_t* Region::AllocateNeighbors(uint32_t count, uint64_t numTiles)
+{
+    // The neighbours, then the edges, then the tiles: each array starts aligned for its elements.
+    static_assert(sizeof(RegionNeighbor) % alignof(RegionNeighborEdge) == 0);
+    static_assert(sizeof(RegionNeighborEdge) % alignof(uint32_t) == 0);
+    static_assert(std::is_trivially_destructible_v<RegionNeighbor> &&
+                  std::is_trivially_destructible_v<RegionNeighborEdge>);
+    const size_t neighborBytes = sizeof(RegionNeighbor) * count, edgeBytes = sizeof(RegionNeighborEdge) * count;
+    m_pNeighborBlock = std::make_unique_for_overwrite<std::byte[]>(neighborBytes + edgeBytes + numTiles * 4);
+    std::byte* pBlock = m_pNeighborBlock.get();
+    m_pNeighbors = reinterpret_cast<RegionNeighbor*>(pBlock);
+    std::uninitialized_default_construct_n(m_pNeighbors, count);
+    m_pNeighbors2 = reinterpret_cast<RegionNeighborEdge*>(pBlock + neighborBytes);
+    std::uninitialized_default_construct_n(m_pNeighbors2, count);
+    m_NumNeighbors = count;
+    return reinterpret_cast<uint32_t*>(pBlock + neighborBytes + edgeBytes);
 }
 
 bool Region::Save(V_File& file) const
@@ -236,7 +260,7 @@ bool Region::Save(V_File& file) const
 
 // Records below version 101 have no layer (the top layer). The fixed fields, each neighbour's head and the edges come
 // in one read each rather than a read per field: a map of small regions holds tens of thousands of records.
-bool Region::Load(V_File& file)
+bool Region::Load(V_File& file, std::vector<uint32_t>& room)
 {
     Free();
     uint32_t version = 0;
@@ -265,25 +289,38 @@ bool Region::Load(V_File& file)
         return false;
     if (count == 0)
         return true;
-    m_pNeighbors = std::make_unique<RegionNeighbor[]>(count);
-    m_pNeighbors2 = std::make_unique<RegionNeighborEdge[]>(count);
-    m_NumNeighbors = count;
+    // The neighbours' heads and tiles go to the room first (three words a head, then the tiles), then into the
+    // region's block once all are read and counted: a record cut short among them leaves the region none.
+    room.resize(size_t{3} * count);
     for (uint32_t i = 0; i < count; ++i)
     {
-        RegionNeighbor& neighbor = m_pNeighbors[i];
         uint8_t neighborHead[12];
         if (!file.Read(neighborHead, 1, sizeof(neighborHead)))
             return false;
         RegionFieldReader neighborFields(neighborHead);
-        neighbor.m_RegionID = neighborFields.U32();
-        neighbor.m_Distance = neighborFields.F32();
-        const uint32_t tiles = neighborFields.U32();
-        if (!V_GetRemainingBytes(file, remaining) || uint64_t{tiles} * 2 > remaining)
+        room[3 * i] = neighborFields.U32();
+        room[3 * i + 1] = std::bit_cast<uint32_t>(neighborFields.F32());
+        const uint32_t numTiles = room[3 * i + 2] = neighborFields.U32();
+        // What is left of the file is counted down here rather than asked of it for every neighbour.
+        remaining -= sizeof(neighborHead);
+        if (uint64_t{numTiles} * 2 > remaining)
             return false;
-        neighbor.m_pTiles = std::make_unique<uint32_t[]>(tiles);
-        neighbor.m_NumTiles = tiles;
-        if (!ReadTileIndices(file, neighbor.m_pTiles.get(), tiles))
+        remaining -= uint64_t{numTiles} * 2;
+        const size_t first = room.size();
+        room.resize(first + numTiles);
+        if (!ReadTileIndices(file, room.data() + first, numTiles))
             return false;
+    }
+    uint32_t* pNextTiles = AllocateNeighbors(count, room.size() - size_t{3} * count);
+    std::copy(room.begin() + size_t{3} * count, room.end(), pNextTiles);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        RegionNeighbor& neighbor = m_pNeighbors[i];
+        neighbor.m_RegionID = room[3 * i];
+        neighbor.m_Distance = std::bit_cast<float>(room[3 * i + 1]);
+        neighbor.m_NumTiles = room[3 * i + 2];
+        neighbor.m_pTiles = pNextTiles;
+        pNextTiles += neighbor.m_NumTiles;
     }
     uint8_t edges[kEdgeChunk * kRegionEdgeBytes];
     for (uint32_t done = 0; done < count;)

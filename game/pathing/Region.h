@@ -8,8 +8,10 @@
 #include "V_Standard/math/V_Color.h"
 #include "V_Standard/math/V_Vector.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class RegionEx;
 class V_File;
@@ -22,8 +24,12 @@ struct RegionNeighbor
     uint32_t m_NumTiles = 0;
     // Indices (row x tiles across + column) of the neighbour's tiles that touch this region, whole after a build.
     // The file keeps only their low 16 bits (they wrap on maps of more than 65,536 tiles), and a read record holds
-    // what the file held; the level builds its regions again after every read.
-    std::unique_ptr<uint32_t[]> m_pTiles;
+    // what the file held; the level builds its regions again after every read. They lie in the region's block.
+    uint32_t* m_pTiles = nullptr;
+
+    RegionNeighbor() = default;
+    RegionNeighbor(const RegionNeighbor&) = delete;
+    RegionNeighbor& operator=(const RegionNeighbor&) = delete;
 };
 
 // The part of this region's boundary that faces a neighbour, in world units from the tile (0, 0) corner.
@@ -36,13 +42,18 @@ struct RegionNeighborEdge
 class Region
 {
 public:
+    Region() = default;
+    Region(const Region&) = delete;
+    Region& operator=(const Region&) = delete;
+
     bool CreateFromRegionEx(const V_Terrain* pTerrain, const RegionEx* pRegionEx, uint32_t numTilesAcross);
     // The neighbour of ID i is element i - firstRegionID of the array.
     void ComputeNeighborDistances(const Region* pRegions, uint32_t numRegions, uint32_t firstRegionID);
     void Free();
 
     bool Save(V_File& file) const;
-    bool Load(V_File& file);
+    // room: where the neighbours are read before their block is made, kept from record to record.
+    bool Load(V_File& file, std::vector<uint32_t>& room);
 
     int32_t m_TerrainLayer = -1;
     uint32_t m_RegionID = INVALID_REGION_ID;
@@ -53,6 +64,15 @@ public:
     uint32_t m_NumTiles = 0;
     uint32_t m_MinTileX = 0, m_MaxTileX = 0, m_MinTileY = 0, m_MaxTileY = 0;
     int32_t m_RoadblockGroupID = -1;
-    std::unique_ptr<RegionNeighbor[]> m_pNeighbors;
-    std::unique_ptr<RegionNeighborEdge[]> m_pNeighbors2;
+    // m_NumNeighbors of each, in the region's one block with the neighbours' tiles: a map of small regions has tens
+    // of thousands of regions, made and let go with every open.
+    RegionNeighbor* m_pNeighbors = nullptr;
+    RegionNeighborEdge* m_pNeighbors2 = nullptr;
+
+private:
+    // The block for count neighbours and their edges and numTiles tiles in all, the arrays pointed into it; returns
+    // where the tiles go, neighbour after neighbour.
+    uint32_t* AllocateNeighbors(uint32_t count, uint64_t numTiles);
+
+    std::unique_ptr<std::byte[]> m_pNeighborBlock;
 };

@@ -7,6 +7,7 @@
 #include "V_Terrain/V_Terrain.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -194,11 +195,12 @@ bool Regions::Load(V_File& file)
     m_NumTilesDeep = deep;
     m_pRegions = std::make_unique<Region[]>(numRegions);
     m_NumRegions = numRegions;
+    std::vector<uint32_t> room;
     for (uint32_t i = 0; i < numRegions; ++i)
     {
         const Region& region = m_pRegions[i];
         // Lookups by ID find a region at its ID less the first one's, so the IDs must run on without a gap.
-        if (!m_pRegions[i].Load(file) || region.m_MinTileX > region.m_MaxTileX || region.m_MaxTileX >= across ||
+        if (!m_pRegions[i].Load(file, room) || region.m_MinTileX > region.m_MaxTileX || region.m_MaxTileX >= across ||
             region.m_MinTileY > region.m_MaxTileY || region.m_MaxTileY >= deep ||
             region.m_RegionID != m_pRegions[0].m_RegionID + i)
             return false;

@@ -123,7 +123,7 @@ void RegionsEx::MarkFreeTiles(Pass pass)
     }
     m_Columns.assign(across, ColumnSeeds{});
     for (uint32_t x = 0; x < across; ++x)
-        ScanColumn(x, 0);
+        ScanColumn(x, 0, deep);
 }
 
 // Runs of the taken rows end before the region now; the columns whose runs changed are swept again.
@@ -142,7 +142,7 @@ void RegionsEx::TakeTiles(const RegionSeed& seed)
         }
     }
     for (uint32_t x = first; x <= seed.m_TileX2; ++x)
-        ScanColumn(x, seed.m_TileY1);
+        MarkColumnChanged(x, seed.m_TileY1, seed.m_TileY2);
 }
 
 uint64_t RegionsEx::ScoreRectangle(uint32_t width, uint32_t height)
@@ -160,7 +160,7 @@ uint64_t RegionsEx::ScoreRectangle(uint32_t width, uint32_t height)
 }
 
 // Answers true when the candidate is cut to the limit on both sides, which ends the search with it.
-bool RegionsEx::ConsiderCandidate(ColumnSeeds& column, uint32_t x, uint32_t width, uint32_t y0, uint32_t y) const
+bool RegionsEx::ConsiderCandidate(SeedPick& pick, uint32_t x, uint32_t width, uint32_t y0, uint32_t y) const
 {
     RegionSeed candidate{x, x + width - 1, y0, y - 1};
     const uint64_t score = ScoreRectangle(width, y - y0);
@@ -177,71 +177,59 @@ bool RegionsEx::ConsiderCandidate(ColumnSeeds& column, uint32_t x, uint32_t widt
     }
     if (cutWidth && cutHeight)
     {
-        column.m_HasCut = true;
-        column.m_Cut = candidate;
+        pick.m_HasCut = true;
+        pick.m_Cut = candidate;
         return true;
     }
     // A cut candidate keeps the score of its uncut rectangle.
-    if (score > column.m_BestScore)
+    if (score > pick.m_BestScore)
     {
-        column.m_BestScore = score;
-        column.m_Best = candidate;
+        pick.m_BestScore = score;
+        pick.m_Best = candidate;
     }
     return false;
 }
 
-// One column of the maximal-rectangle search over per-row run lengths: candidates come in the order their rows are
-// closed, and the first of the highest score is kept. Rows above firstChangedRow hold the runs the column's last
-// sweep read, so that sweep's work up to there stands: a cut closed above it is found again, and otherwise the
-// sweep goes on from the last restart row at or above it.
-void RegionsEx::ScanColumn(uint32_t x, uint32_t firstChangedRow)
+void RegionsEx::MarkColumnChanged(uint32_t x, uint32_t firstRow, uint32_t lastRow)
 {
     ColumnSeeds& column = m_Columns[x];
-    if (column.m_HasCut && column.m_CutRow < firstChangedRow)
-        return;
-    std::vector<SweepState>& restarts = column.m_Restarts;
-    while (!restarts.empty() && restarts.back().m_Row > firstChangedRow)
-        restarts.pop_back();
-    if (restarts.empty())
-        restarts.push_back(SweepState{});
-    const SweepState& restart = restarts.back();
-    column.m_HasFree = restart.m_HasFree;
-    column.m_BestScore = restart.m_BestScore;
-    column.m_Best = restart.m_Best;
-    column.m_HasCut = false;
-    column.m_CutRow = 0;
-    column.m_Cut = RegionSeed{};
+    column.m_FirstChanged = std::min(column.m_FirstChanged, firstRow);
+    column.m_LastChanged = std::max(column.m_LastChanged, lastRow);
+}
+
+// One stretch of the maximal-rectangle search over per-row run lengths: candidates come in the order their rows are
+// closed, and the first of the highest score is kept, until the first cut on both sides.
+RegionsEx::ColumnStretch RegionsEx::SweepStretch(uint32_t x, uint32_t top)
+{
+    ColumnStretch stretch;
+    stretch.m_Top = top;
     m_SeedStack.clear();
     const uint32_t across = m_NumTilesAcross, deep = m_NumTilesDeep;
     const uint32_t* runs = m_Runs.data() + x;
     uint32_t w = 0;
-    for (uint32_t y = restart.m_Row; y <= deep; ++y)
+    for (uint32_t y = top; y <= deep; ++y)
     {
         const uint32_t c = y < deep ? runs[static_cast<size_t>(y) * across] : 0;
         if (c > w)
         {
-            if (w == 0 && y > restarts.back().m_Row)
-                restarts.push_back(SweepState{y, column.m_HasFree, column.m_BestScore, column.m_Best});
             m_SeedStack.emplace_back(w, y);
             w = c;
-            column.m_HasFree = true;
         }
         else if (c < w)
         {
-            column.m_HasFree = true;
             std::pair<uint32_t, uint32_t> popped{0, 0};
             do
             {
                 const bool goodPop = !m_SeedStack.empty();
                 V_ASSERT(goodPop);
                 if (!goodPop)
-                    return;
+                    break;
                 popped = m_SeedStack.back();
                 m_SeedStack.pop_back();
-                if (ConsiderCandidate(column, x, w, popped.second, y))
+                if (ConsiderCandidate(stretch.m_Pick, x, w, popped.second, y))
                 {
-                    column.m_CutRow = y;
-                    return;
+                    stretch.m_Bottom = y;
+                    return stretch;
                 }
                 w = popped.first;
             } while (c < w);
@@ -249,28 +237,113 @@ void RegionsEx::ScanColumn(uint32_t x, uint32_t firstChangedRow)
             if (c != 0)
                 m_SeedStack.push_back(popped);
         }
+        if (w == 0)
+        {
+            stretch.m_Bottom = y;
+            return stretch;
+        }
+    }
+    stretch.m_Bottom = deep;
+    return stretch;
+}
+
+// Rows from firstChangedRow to lastChangedRow hold other runs than when the column was last swept. A cut closed above
+// them stands; otherwise the stretches that hold them are swept again, and those below, whose rows and start did not
+// change, are kept as they were found. The column's pick is then what one sweep from the top gives.
+void RegionsEx::ScanColumn(uint32_t x, uint32_t firstChangedRow, uint32_t lastChangedRow)
+{
+    ColumnSeeds& column = m_Columns[x];
+    if (column.m_Pick.m_HasCut && column.m_CutRow < firstChangedRow)
+        return;
+    std::vector<ColumnStretch>& stretches = column.m_Stretches;
+    const auto reached = std::lower_bound(stretches.begin(), stretches.end(), firstChangedRow,
+                                          [](const ColumnStretch& s, uint32_t row) { return s.m_Bottom < row; });
+    const size_t first = static_cast<size_t>(reached - stretches.begin());
+    // Rows past the stretches of a column swept to its end hold no free tile, before the change or after it.
+    uint32_t y = firstChangedRow;
+    if (first < stretches.size())
+        y = std::min(y, stretches[first].m_Top);
+    else if (!stretches.empty() && !stretches.back().m_Pick.m_HasCut)
+        return;
+    const uint32_t across = m_NumTilesAcross, deep = m_NumTilesDeep;
+    const uint32_t* runs = m_Runs.data() + x;
+    std::vector<ColumnStretch>& swept = m_SweptStretches;
+    swept.clear();
+    size_t kept = first;
+    for (;;)
+    {
+        while (y < deep && runs[static_cast<size_t>(y) * across] == 0)
+            ++y;
+        if (y >= deep)
+        {
+            kept = stretches.size();
+            break;
+        }
+        // Below the change, a stretch that started on this row before holds the same runs and is what it was.
+        if (y > lastChangedRow)
+        {
+            while (kept < stretches.size() && stretches[kept].m_Top < y)
+                ++kept;
+            if (kept < stretches.size() && stretches[kept].m_Top == y)
+                break;
+        }
+        swept.push_back(SweepStretch(x, y));
+        if (swept.back().m_Pick.m_HasCut)
+        {
+            kept = stretches.size();
+            break;
+        }
+        y = swept.back().m_Bottom;
+    }
+    stretches.erase(stretches.begin() + static_cast<std::ptrdiff_t>(first),
+                    stretches.begin() + static_cast<std::ptrdiff_t>(std::max(kept, first)));
+    stretches.insert(stretches.begin() + static_cast<std::ptrdiff_t>(first), swept.begin(), swept.end());
+
+    column.m_HasFree = !stretches.empty();
+    column.m_Pick = SeedPick{};
+    column.m_CutRow = 0;
+    for (const ColumnStretch& stretch : stretches)
+    {
+        if (stretch.m_Pick.m_BestScore > column.m_Pick.m_BestScore)
+        {
+            column.m_Pick.m_BestScore = stretch.m_Pick.m_BestScore;
+            column.m_Pick.m_Best = stretch.m_Pick.m_Best;
+        }
+        if (stretch.m_Pick.m_HasCut)
+        {
+            column.m_Pick.m_HasCut = true;
+            column.m_Pick.m_Cut = stretch.m_Pick.m_Cut;
+            column.m_CutRow = stretch.m_Bottom;
+            break;
+        }
     }
 }
 
 // The sweep of the whole map from the highest column down: a later candidate replaces the seed only with a strictly
 // greater score, so among equal scores the first found wins; a candidate cut on both sides ends the search.
-bool RegionsEx::FindBestSeed(RegionSeed& seed) const
+bool RegionsEx::FindBestSeed(RegionSeed& seed)
 {
     seed = RegionSeed{};
     uint64_t bestScore = 0;
     bool found = false;
     for (uint32_t x = m_NumTilesAcross; x-- > 0;)
     {
-        const ColumnSeeds& column = m_Columns[x];
-        found = found || column.m_HasFree;
-        if (column.m_BestScore > bestScore)
+        ColumnSeeds& column = m_Columns[x];
+        if (column.m_FirstChanged != kUnchanged)
         {
-            bestScore = column.m_BestScore;
-            seed = column.m_Best;
+            ScanColumn(x, column.m_FirstChanged, column.m_LastChanged);
+            column.m_FirstChanged = kUnchanged;
+            column.m_LastChanged = 0;
         }
-        if (column.m_HasCut)
+        found = found || column.m_HasFree;
+        if (column.m_Pick.m_BestScore > bestScore)
         {
-            seed = column.m_Cut;
+            bestScore = column.m_Pick.m_BestScore;
+            seed = column.m_Pick.m_Best;
+        }
+        if (column.m_Pick.m_HasCut)
+        {
+            seed = column.m_Pick.m_Cut;
             return true;
         }
     }

@@ -63,32 +63,43 @@ private:
         Open
     };
 
-    // What a column's sweep has found before a row: its best candidate, and whether any tile was free.
-    struct SweepState
+    static constexpr uint32_t kUnchanged = UINT32_MAX;
+    // What a sweep found: the first candidate of the highest score, and the first candidate cut on both sides, which
+    // ends a search.
+    struct SeedPick
     {
-        uint32_t m_Row = 0;
-        bool m_HasFree = false;
-        uint64_t m_BestScore = 0;
-        RegionSeed m_Best;
-    };
-    // The best candidate of one column's sweep, and the first candidate cut on both sides (closed at m_CutRow), which
-    // ends a search. The sweep's stack is empty at every row that starts a stretch of free tiles: the state there,
-    // kept in m_Restarts, lets a sweep start again at the last such row above the first row that changed.
-    struct ColumnSeeds
-    {
-        bool m_HasFree = false;
         bool m_HasCut = false;
-        uint32_t m_CutRow = 0;
         uint64_t m_BestScore = 0;
         RegionSeed m_Best;
         RegionSeed m_Cut;
-        std::vector<SweepState> m_Restarts;
     };
-
+    // One stretch of free tiles down a column, rows m_Top to m_Bottom - 1. The sweep's stack is empty at both ends,
+    // so a stretch is swept on its own, and a change of runs sweeps again only the stretches it reaches. A stretch
+    // with a cut ends at the row that closed it: the column's sweep stops there.
+    struct ColumnStretch
+    {
+        uint32_t m_Top = 0;
+        uint32_t m_Bottom = 0;
+        SeedPick m_Pick;
+    };
+    // A column's stretches from the top down to the end of the column or to the first cut, and what they found
+    // together as one sweep of the column would have. Rows changed since the column was swept wait in m_FirstChanged
+    // to m_LastChanged until the search needs the column.
+    struct ColumnSeeds
+    {
+        bool m_HasFree = false;
+        uint32_t m_CutRow = 0;
+        SeedPick m_Pick;
+        std::vector<ColumnStretch> m_Stretches;
+        uint32_t m_FirstChanged = kUnchanged;
+        uint32_t m_LastChanged = 0;
+    };
     void MarkFreeTiles(Pass pass);
-    void ScanColumn(uint32_t x, uint32_t firstChangedRow);
-    bool ConsiderCandidate(ColumnSeeds& column, uint32_t x, uint32_t width, uint32_t y0, uint32_t y) const;
-    bool FindBestSeed(RegionSeed& seed) const;
+    void MarkColumnChanged(uint32_t x, uint32_t firstRow, uint32_t lastRow);
+    void ScanColumn(uint32_t x, uint32_t firstChangedRow, uint32_t lastChangedRow);
+    ColumnStretch SweepStretch(uint32_t x, uint32_t top);
+    bool ConsiderCandidate(SeedPick& pick, uint32_t x, uint32_t width, uint32_t y0, uint32_t y) const;
+    bool FindBestSeed(RegionSeed& seed);
     void TakeTiles(const RegionSeed& seed);
     void CreateRegion(const RegionSeed& regionSeed, uint32_t ID, Pass pass);
     void VerifyTiles() const;
@@ -113,10 +124,12 @@ private:
     // Regions by ID - m_FirstRegionID once the IDs are final.
     std::vector<RegionEx*> m_RegionsByID;
     std::vector<std::pair<uint32_t, uint32_t>> m_SeedStack; // (width, row)
+    std::vector<ColumnStretch> m_SweptStretches;
     // The seed search keeps, per tile, the run of free tiles from it rightwards in the pass under way, and per
     // column what that column's sweep found. Taking a region changes the runs of its rows from its last column
-    // leftwards to the first tile that is not free, so only those columns are swept again: each search then
-    // combines the columns, highest first, and finds what a sweep of the whole map would.
+    // leftwards to the first tile that is not free, so only those columns are swept again, and in each only the
+    // stretch that holds those rows, when a search comes to the column: each search then combines the columns,
+    // highest first, and finds what a sweep of the whole map would.
     std::vector<uint32_t> m_Runs;
     std::vector<ColumnSeeds> m_Columns;
     MetaRegionEx::List m_MetaRegions;

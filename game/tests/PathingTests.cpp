@@ -1,4 +1,5 @@
 #include "game/Level.h"
+#include "game/pathing/PassabilityTiles.h"
 #include "game/pathing/PathingData.h"
 #include "game/pathing/RegionLookup2.h"
 #include "game/pathing/Regions.h"
@@ -7,6 +8,7 @@
 #include "V_HyperTerrain/V_HyperTerrain2Manager.h"
 #include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
 #include "V_Standard/files/V_FileFields.h"
+#include "V_Standard/system/V_ParallelFor.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainManager.h"
 #include "ScriptedMessageBoxes.h"
@@ -334,6 +336,118 @@ TEST_F(Pathing, AnOpenMapIsOneRegionOrSquaresOfTheSizeLimit)
         EXPECT_EQ(nextMeta, 3u); // one open area, one meta region
         EXPECT_EQ(builder.GetMasterMetaLinks()->GetNumBits(), 1u);
         EXPECT_TRUE(builder.GetMasterMetaLinks()->IsBitSet(0));
+    }
+}
+
+// The map's words are made side by side: on hills, by a lake and with both painted maps, over a terrain whose last
+// run of words is short, it is bit for bit the map one thread makes, and each tile is as the ground and the paint
+// have it.
+TEST_F(Pathing, AMapMadeSideBySideIsTheMapOfOneThread)
+{
+    constexpr uint32_t kAcross = 256, kDeep = 200;
+    ASSERT_TRUE(SampleLevel::AddTerrainLayers(m_Level, 1, static_cast<float>(kAcross), static_cast<float>(kDeep), 8));
+    V_Terrain* pTerrain = Terrain();
+    ASSERT_EQ(pTerrain->GetNumTilesAcross(), kAcross);
+    ASSERT_EQ(pTerrain->GetNumTilesDeep(), kDeep);
+    for (uint32_t row = 0; row <= kDeep; ++row)
+        for (uint32_t column = 0; column <= kAcross; ++column)
+        {
+            V_TerrainVertex* pVertex = pTerrain->GetVertex(row * (kAcross + 1) + column);
+            pVertex->m_Height = std::sin(static_cast<float>(column) * 0.3f) * std::cos(static_cast<float>(row) * 0.2f);
+            pVertex->m_ApplicationFlags = column > 100 && column < 120 && row > 50 && row < 60 ? 3u << 16 : 0u;
+        }
+    pTerrain->RebuildSurface();
+    const uint32_t numTiles = kAcross * kDeep;
+    V_BitArray impassable, passable;
+    impassable.Create(numTiles);
+    impassable.SetAll();
+    passable.Create(numTiles);
+    for (uint32_t i = 0; i < numTiles; i += 13)
+        impassable.SetBit(i, false);
+    for (uint32_t i = 0; i < numTiles; i += 97)
+        passable.SetBit(i, true);
+    g_Depth = 1.5f;
+    PassabilityTiles tiles;
+    tiles.Read(pTerrain, CountedDepth);
+
+    const uint32_t limitBefore = V_ParallelForThreadLimit().load();
+    for (const float maxSlope : {12.0f, 20.0f, 40.0f})
+    {
+        V_ParallelForThreadLimit() = 1;
+        PassabilityMap one;
+        one.Build(pTerrain, tiles, maxSlope, 1.0f, CountedDepth, &impassable, &passable);
+        V_ParallelForThreadLimit() = 0;
+        PassabilityMap many;
+        many.Build(pTerrain, tiles, maxSlope, 1.0f, CountedDepth, &impassable, &passable);
+        ASSERT_EQ(many.GetMap().GetNumBits(), numTiles);
+        EXPECT_EQ(many.GetMap(), one.GetMap()) << maxSlope;
+        uint32_t open = 0;
+        for (uint32_t i = 0; i < numTiles; ++i)
+        {
+            const bool expected = (impassable.IsBitSet(i) && tiles.IsOpen(i, maxSlope, 1.0f)) || passable.IsBitSet(i);
+            open += expected ? 1 : 0;
+            ASSERT_EQ(many.IsPassable(i), expected) << maxSlope << ", tile " << i;
+        }
+        EXPECT_EQ(many.GetMap().GetNumSet(), open) << maxSlope;
+        EXPECT_EQ(one.GetMap().GetNumSet(), open) << maxSlope;
+        EXPECT_GT(open, numTiles / 10) << maxSlope;
+        EXPECT_LT(open, numTiles) << maxSlope;
+    }
+    V_ParallelForThreadLimit() = limitBefore;
+}
+
+// A region's neighbours keep their tiles in one block, built or read: the tiles are those of the search, a read
+// block writes back as it was read, and a block cut anywhere leaves no neighbour counting tiles it has not got.
+TEST_F(Pathing, RegionNeighbourTilesSurviveTheBlockAndACutBlockKeepsNone)
+{
+    MakeLevel(1, OneCategory());
+    PassabilityMap open;
+    open.Build(Terrain(), 40.0f, 1.0f, CountedDepth, nullptr, nullptr);
+    const V_BitArray roadblocks = NoRoadblocks();
+    RegionsEx builder;
+    builder.SetMaxRegionSize(5);
+    uint32_t nextRegion = 0, nextMeta = 0;
+    ASSERT_TRUE(builder.Build(Terrain(), &open, &roadblocks, nextRegion, nextMeta));
+    Regions regions;
+    regions.CreateFromRegionsEx(&builder);
+    ASSERT_GT(regions.GetNumRegions(), 30u);
+
+    const auto sameTiles = [&](const Regions& made, const char* what)
+    {
+        uint32_t checked = 0;
+        for (const auto& pRegionEx : builder.GetRegions())
+        {
+            const Region& region = *made.GetRegion(pRegionEx->m_RegionID - builder.GetFirstRegionID());
+            ASSERT_EQ(region.m_NumNeighbors, pRegionEx->m_Neighbors.size()) << what;
+            for (uint32_t n = 0; n < region.m_NumNeighbors; ++n)
+            {
+                const RegionNeighbor& neighbor = region.m_pNeighbors[n];
+                const std::vector<RegionTile>& expected = pRegionEx->m_Neighbors[n].m_Tiles;
+                ASSERT_EQ(neighbor.m_NumTiles, expected.size()) << what;
+                for (uint32_t t = 0; t < neighbor.m_NumTiles; ++t, ++checked)
+                    ASSERT_EQ(neighbor.m_pTiles[t], expected[t].m_TileY * kTiles + expected[t].m_TileX) << what;
+            }
+        }
+        EXPECT_GT(checked, 100u) << what;
+    };
+    sameTiles(regions, "built");
+    const Bytes saved = Written([&](V_File& file) { return regions.Save(file); });
+    Regions loaded;
+    ASSERT_TRUE(ReadBytes(saved, saved.size(), [&](V_File& file) { return loaded.Load(file); }));
+    sameTiles(loaded, "read");
+    EXPECT_EQ(Written([&](V_File& file) { return loaded.Save(file); }), saved);
+
+    for (size_t cut = 0; cut < saved.size(); cut += 1 + cut / 97)
+    {
+        Regions cutShort;
+        EXPECT_FALSE(ReadBytes(saved, cut, [&](V_File& file) { return cutShort.Load(file); })) << cut;
+        for (uint32_t r = 0; r < cutShort.GetNumRegions(); ++r)
+        {
+            const Region& region = *cutShort.GetRegion(r);
+            for (uint32_t n = 0; n < region.m_NumNeighbors; ++n)
+                ASSERT_TRUE(region.m_pNeighbors[n].m_NumTiles == 0 || region.m_pNeighbors[n].m_pTiles != nullptr)
+                    << "cut at " << cut << ", region " << r;
+        }
     }
 }
 
@@ -682,6 +796,25 @@ TEST_F(Pathing, ALayerOfUnchangedMapsHoldsWhatASearchOfEveryLayerGives)
     }
 }
 
+// A build started on a worker ends before the path data is written, which holds what a build on the caller's thread
+// gives.
+TEST_F(Pathing, ThePathDataOfABuildStartedBeforeTheSaveIsThatOfABuildInPlace)
+{
+    MakeLevel(2, OneCategory(4));
+    ASSERT_TRUE(m_Level.BuildRegions(CountedDepth, 0));
+    const auto saved = [&] { return Written([&](V_File& file) { return m_Level.SavePathData(file); }); };
+    const Bytes before = saved();
+    Forbid(0, 5, 20, 9, 9);
+    ASSERT_TRUE(m_Level.BuildAllPassabilityMaps(CountedDepth, false));
+    m_Level.StartBuildingRegionsOfMaps(0);
+    const Bytes started = saved();
+    EXPECT_NE(started, before);
+    for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
+        m_Level.GetPathingData(layer, 0)->m_RegionInputs = {};
+    ASSERT_TRUE(m_Level.BuildRegionsOfMaps(0));
+    EXPECT_EQ(saved(), started);
+}
+
 TEST_F(Pathing, TouchingRoadblockGroupsMergeIntoTheLowerAndKeepItAcrossRebuilds)
 {
     MakeLevel(1, OneCategory());
@@ -820,45 +953,56 @@ std::vector<uint32_t> ReferenceRegions(const V_BitArray& passable, const V_BitAr
 
 TEST_F(Pathing, TheSeedSearchGivesTheRectanglesOfThePlainSearch)
 {
-    // Hills, lakes and painted tiles of the sample grids, which make many small regions of every shape.
-    V_Terrain grids[MAX_TERRAIN_LEVELS_PER_MAP];
-    Level level;
-    SampleLevel::AttachGrids(level, grids, 1, 56.0f, 40.0f);
-    const uint32_t across = grids[0].GetNumTilesAcross(), deep = grids[0].GetNumTilesDeep();
-    V_BitArray impassable, roadblocks;
-    impassable.Create(across * deep);
-    impassable.SetAll();
-    roadblocks.Create(across * deep);
-    roadblocks.SetAll();
-    for (uint32_t i = 0; i < across * deep; ++i)
+    // Hills, lakes and painted tiles of the sample grids: closed tiles thick enough for many small regions of every
+    // shape, or so few that open ground is cut to the size limit in long runs of columns, where a region taken
+    // changes the runs of one stretch of a column and leaves those below it.
+    const struct
     {
-        const uint32_t hash = i * 2654435761u;
-        if (hash % 7 == 0)
-            impassable.SetBit(i, false);
-        if ((i % across) / 5 == 3 || hash % 13 == 0)
-            roadblocks.SetBit(i, false);
-    }
-    for (float maxSlope : {20.0f, 35.0f})
-        for (uint32_t limit : {V_MAX_ULONG, 3u, 9u, 16u})
+        float width, depth;
+        uint32_t closedEvery, roadblockEvery;
+        uint32_t minRegions;
+    } maps[] = {{56.0f, 40.0f, 7, 13, 60}, {100.0f, 72.0f, 61, 97, 50}};
+    for (const auto& m : maps)
+    {
+        V_Terrain grids[MAX_TERRAIN_LEVELS_PER_MAP];
+        Level level;
+        SampleLevel::AttachGrids(level, grids, 1, m.width, m.depth);
+        const uint32_t across = grids[0].GetNumTilesAcross(), deep = grids[0].GetNumTilesDeep();
+        V_BitArray impassable, roadblocks;
+        impassable.Create(across * deep);
+        impassable.SetAll();
+        roadblocks.Create(across * deep);
+        roadblocks.SetAll();
+        for (uint32_t i = 0; i < across * deep; ++i)
         {
-            PassabilityMap map;
-            map.Build(&grids[0], maxSlope, 1.0f, SampleLevel::SampleWaterDepth, &impassable, nullptr);
-            V_BitArray passable;
-            passable.Create(across * deep);
-            for (uint32_t i = 0; i < across * deep; ++i)
-                passable.SetBit(i, map.IsPassable(i));
-            RegionsEx builder;
-            if (limit != V_MAX_ULONG)
-                builder.SetMaxRegionSize(limit);
-            uint32_t nextRegion = 0, nextMeta = 0;
-            ASSERT_TRUE(builder.Build(&grids[0], &map, &roadblocks, nextRegion, nextMeta));
-            const std::vector<uint32_t> expected =
-                ReferenceRegions(passable, roadblocks, across, deep, limit == V_MAX_ULONG ? 0xFFFFFFFFu : limit);
-            EXPECT_GT(nextRegion, 60u);
-            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), builder.GetRegionTileMap()))
-                << maxSlope << ", " << limit;
+            const uint32_t hash = i * 2654435761u;
+            if (hash % m.closedEvery == 0)
+                impassable.SetBit(i, false);
+            if ((i % across) / 5 == 3 || hash % m.roadblockEvery == 0)
+                roadblocks.SetBit(i, false);
         }
-    SampleLevel::DetachGrids(level);
+        for (float maxSlope : {20.0f, 35.0f})
+            for (uint32_t limit : {V_MAX_ULONG, 3u, 9u, 16u})
+            {
+                PassabilityMap map;
+                map.Build(&grids[0], maxSlope, 1.0f, SampleLevel::SampleWaterDepth, &impassable, nullptr);
+                V_BitArray passable;
+                passable.Create(across * deep);
+                for (uint32_t i = 0; i < across * deep; ++i)
+                    passable.SetBit(i, map.IsPassable(i));
+                RegionsEx builder;
+                if (limit != V_MAX_ULONG)
+                    builder.SetMaxRegionSize(limit);
+                uint32_t nextRegion = 0, nextMeta = 0;
+                ASSERT_TRUE(builder.Build(&grids[0], &map, &roadblocks, nextRegion, nextMeta));
+                const std::vector<uint32_t> expected =
+                    ReferenceRegions(passable, roadblocks, across, deep, limit == V_MAX_ULONG ? 0xFFFFFFFFu : limit);
+                EXPECT_GT(nextRegion, m.minRegions) << across << " x " << deep;
+                EXPECT_TRUE(std::equal(expected.begin(), expected.end(), builder.GetRegionTileMap()))
+                    << across << " x " << deep << ", " << maxSlope << ", " << limit;
+            }
+        SampleLevel::DetachGrids(level);
+    }
 }
 
 // A level with both layers' categories built, roadblocks painted and tiles forbidden, for the section tests.

@@ -236,6 +236,8 @@ private:
     // The draw as the recorder takes it, read from the buffers' bytes.
     void RecordDraw(const std::vector<D3DVERTEXELEMENT9>& elements, D3DPRIMITIVETYPE type, UINT primitives,
                     UINT corners, INT baseVertex, UINT firstVertex, UINT vertexCount, const UINT* pStartIndex) const;
+    void RecordGLVertices(const std::vector<D3DVERTEXELEMENT9>& elements, int64_t first, UINT vertexCount,
+                          D3D9DrawRecord& record) const;
 
     std::function<void(const D3D9DrawRecord&)> m_DrawRecorder;
     std::atomic<ULONG> m_References{1};

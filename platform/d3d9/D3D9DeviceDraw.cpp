@@ -299,11 +299,12 @@ HRESULT D3D9Device::Draw(D3DPRIMITIVETYPE type, UINT primitives, INT baseVertex,
         return D3DERR_DRIVERINTERNALERROR;
 
     m_Calls.CountDraw(type, primitives, vertexCount);
-    if (m_DrawRecorder)
-        RecordDraw(*elements, type, primitives, indices, baseVertex, firstVertex, vertexCount, pStartIndex);
     ApplyClipPlanes();
     BindVertexArrays(*elements, static_cast<UINT>(first), static_cast<UINT>(first + vertexCount));
     ApplyTextureStages(m_DrawCoordinateCounts.data());
+    // Heard once GL holds everything the draw sets, so that the record can read GL's own state.
+    if (m_DrawRecorder)
+        RecordDraw(*elements, type, primitives, indices, baseVertex, firstVertex, vertexCount, pStartIndex);
     if (pStartIndex != nullptr)
     {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_pIndices->Storage().GLName());
@@ -606,6 +607,7 @@ void D3D9Device::RecordDraw(const std::vector<D3DVERTEXELEMENT9>& elements, D3DP
             uv[1] = u * m.m[0][1] + w * m.m[1][1] + m.m[2][1];
         }
     }
+    RecordGLVertices(elements, first, vertexCount, record);
     record.corners.resize(corners);
     if (pStartIndex != nullptr)
     {
@@ -655,5 +657,70 @@ void D3D9Device::RecordDraw(const std::vector<D3DVERTEXELEMENT9>& elements, D3DP
     record.alphaRef = m_RenderStates[D3DRS_ALPHAREF];
     record.alphaFunc = m_RenderStates[D3DRS_ALPHAFUNC];
     record.cullMode = m_RenderStates[D3DRS_CULLMODE];
+    D3D9ReadGLState(record);
     m_DrawRecorder(record);
+}
+
+// The vertices as GL's arrays hand them over: what BindVertexArrays pointed GL at for this draw.
+void D3D9Device::RecordGLVertices(const std::vector<D3DVERTEXELEMENT9>& elements, int64_t first, UINT vertexCount,
+                                  D3D9DrawRecord& record) const
+{
+    record.glPositions.assign(static_cast<size_t>(vertexCount) * 4, 0.0f);
+    record.normals.assign(static_cast<size_t>(vertexCount) * 3, 0.0f);
+    record.secondaryColours.assign(vertexCount, 0u);
+    for (UINT unit = 0; unit < D3D9_RECORDED_UNITS; ++unit)
+    {
+        std::vector<float>& coordinates = record.unitCoordinates[unit];
+        coordinates.clear();
+        if (m_DrawCoordinateCounts[unit] == 0)
+            continue;
+        coordinates.resize(static_cast<size_t>(vertexCount) * 4);
+        for (UINT v = 0; v < vertexCount; ++v)
+        {
+            float* c = &coordinates[static_cast<size_t>(v) * 4];
+            c[0] = c[1] = c[2] = 0.0f;
+            c[3] = 1.0f;
+        }
+    }
+    for (UINT v = 0; v < vertexCount; ++v)
+        record.glPositions[static_cast<size_t>(v) * 4 + 3] = 1.0f;
+    for (const D3DVERTEXELEMENT9& e : elements)
+    {
+        const StreamSource& stream = m_Streams[e.Stream];
+        const uint8_t* data = stream.buffer->Storage().Data() + stream.offset + e.Offset;
+        const auto vertex = [&](UINT v) { return data + static_cast<size_t>(first + v) * stream.stride; };
+        const GLint floats = FloatCount(e.Type);
+        if (e.UsageIndex == 0 && ((e.Usage == D3DDECLUSAGE_POSITION && floats >= 2) ||
+                                  (e.Usage == D3DDECLUSAGE_POSITIONT && e.Type == D3DDECLTYPE_FLOAT4)))
+            for (UINT v = 0; v < vertexCount; ++v)
+            {
+                float* out = &record.glPositions[static_cast<size_t>(v) * 4];
+                std::memcpy(out, vertex(v), static_cast<size_t>(floats) * sizeof(float));
+                // Screen positions reach GL divided by their reciprocal w, as BindVertexArrays sends them.
+                if (e.Usage == D3DDECLUSAGE_POSITIONT)
+                {
+                    const float w = out[3] != 0.0f ? 1.0f / out[3] : 1.0f;
+                    out[0] *= w;
+                    out[1] *= w;
+                    out[2] *= w;
+                    out[3] = w;
+                }
+            }
+        else if (e.Usage == D3DDECLUSAGE_NORMAL && e.UsageIndex == 0 && e.Type == D3DDECLTYPE_FLOAT3)
+            for (UINT v = 0; v < vertexCount; ++v)
+                std::memcpy(&record.normals[static_cast<size_t>(v) * 3], vertex(v), 3 * sizeof(float));
+        else if (e.Usage == D3DDECLUSAGE_COLOR && e.UsageIndex == 1 && e.Type == D3DDECLTYPE_D3DCOLOR)
+            for (UINT v = 0; v < vertexCount; ++v)
+                std::memcpy(&record.secondaryColours[v], vertex(v), sizeof(uint32_t));
+        else if (e.Usage == D3DDECLUSAGE_TEXCOORD && floats > 0)
+            for (UINT unit = 0; unit < D3D9_RECORDED_UNITS; ++unit)
+            {
+                if (record.unitCoordinates[unit].empty() ||
+                    (m_StageStates[unit][D3DTSS_TEXCOORDINDEX] & 0xFFFF) != e.UsageIndex)
+                    continue;
+                for (UINT v = 0; v < vertexCount; ++v)
+                    std::memcpy(&record.unitCoordinates[unit][static_cast<size_t>(v) * 4], vertex(v),
+                                static_cast<size_t>(floats) * sizeof(float));
+            }
+    }
 }

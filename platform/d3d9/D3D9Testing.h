@@ -42,6 +42,73 @@ const void* D3D9GetGLContext(IDirect3DDevice9* device);
 // Destroys the windowless contexts kept for later devices: the next device without a window starts on a new one.
 void D3D9DestroyKeptContexts();
 
+// GL's state as a draw found it, read back from GL itself: what a plain GL drawer must set to draw the same pixels
+// the same way. Plain values only, so that two draws' states compare byte by byte, part by part.
+constexpr uint32_t D3D9_RECORDED_UNITS = 8;
+struct D3D9GLLight
+{
+    int32_t enabled;
+    // The position and the spot direction in eye space, as GL keeps them.
+    float ambient[4], diffuse[4], specular[4], position[4], spotDirection[4];
+    float spotExponent, spotCutoff, attenuation[3];
+};
+struct D3D9GLState
+{
+    struct Transforms
+    {
+        float modelView[16], projection[16];
+        float texture[D3D9_RECORDED_UNITS][16];
+    } transforms;
+    struct Units
+    {
+        // Each unit's two-dimensional and cube textures in the process's shared GL objects, and its sampler's
+        // filters, wrapping, anisotropy and level bias.
+        uint32_t texture2D[D3D9_RECORDED_UNITS], textureCube[D3D9_RECORDED_UNITS];
+        int32_t minFilter[D3D9_RECORDED_UNITS], magFilter[D3D9_RECORDED_UNITS];
+        int32_t wrap[D3D9_RECORDED_UNITS][3];
+        float anisotropy[D3D9_RECORDED_UNITS], lodBias[D3D9_RECORDED_UNITS], minLod[D3D9_RECORDED_UNITS];
+        float border[D3D9_RECORDED_UNITS][4];
+    } units;
+    struct Lighting
+    {
+        int32_t lighting, normalize, rescaleNormal, colourMaterial, colourMaterialParameter, localViewer, colourControl;
+        float modelAmbient[4];
+        float ambient[4], diffuse[4], specular[4], emission[4], shininess;
+        D3D9GLLight lights[8];
+    } lighting;
+    struct Fog
+    {
+        int32_t enabled, mode, coordinateSource;
+        float start, end, density, colour[4];
+    } fog;
+    struct Raster
+    {
+        int32_t alphaTest, alphaFunc;
+        float alphaRef;
+        int32_t blend, blendFactors[4], blendEquations[2];
+        float blendColour[4];
+        int32_t depthTest, depthMask, depthFunc;
+        int32_t cull, cullFace, frontFace, polygonMode;
+        int32_t polygonOffsetFill;
+        float offsetFactor, offsetUnits;
+        int32_t colourMask[4];
+        int32_t stencilTest, stencilFunc, stencilRef, stencilValueMask, stencilWriteMask, stencilOps[3];
+        int32_t viewport[4];
+        float depthRange[2];
+        float pointSize;
+    } raster;
+};
+
+// A uniform of the draw's program by name, with its value (floats, or integers for integers, booleans and samplers).
+struct D3D9GLUniform
+{
+    std::string name;
+    uint32_t type = 0;
+    int32_t count = 0;
+    std::vector<float> floats;
+    std::vector<int32_t> integers;
+};
+
 // What one draw that reached GL gave it, for a yardstick that draws the same frame again through plain GL.
 struct D3D9DrawRecord
 {
@@ -73,7 +140,21 @@ struct D3D9DrawRecord
     DWORD alphaBlendEnable = 0, srcBlend = 0, destBlend = 0;
     DWORD alphaTestEnable = 0, alphaRef = 0, alphaFunc = 0;
     DWORD cullMode = 0;
+
+    // The same draw as GL took it. Per vertex: the position as GL's vertex array gave it (x, y, z, w), the normal
+    // (zeros where none), the second colour (black where none) and each unit's coordinates as four floats (GL's
+    // 0, 0, 1 where the set has fewer; empty for a unit the draw gave no coordinates).
+    std::vector<float> glPositions;
+    std::vector<float> normals;
+    std::vector<uint32_t> secondaryColours;
+    std::vector<float> unitCoordinates[D3D9_RECORDED_UNITS];
+    // The program's stages' sources (empty for GL's fixed stage) and its uniforms' values.
+    std::string vertexShader, fragmentShader;
+    std::vector<D3D9GLUniform> uniforms;
+    D3D9GLState gl = {};
 };
+// Reads the current context's program (its sources and uniforms) and state into the record's GL part.
+void D3D9ReadGLState(D3D9DrawRecord& record);
 // Hands every draw that reaches GL from now on to the recorder (an empty one stops).
 void D3D9SetDrawRecorder(IDirect3DDevice9* device, std::function<void(const D3D9DrawRecord&)> recorder);
 

@@ -3,9 +3,9 @@
 #include "d3d9/D3DX9.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -316,34 +316,38 @@ bool D3DXResampleBytes(D3DFORMAT format, const uint8_t* bits, UINT pitch, UINT w
     const UINT fy = height / targetHeight;
     const bool alphaIn = from->alpha != 0;
     const bool alphaOut = to->alpha != 0;
-    // The colour path's values: each byte as its float, summed in its order, divided and rounded as it does.
-    static const auto kLevels = []
-    {
-        std::array<float, 256> levels{};
-        for (uint32_t i = 0; i < 256; ++i)
-            levels[i] = static_cast<float>(i) / 255.0f;
-        return levels;
-    }();
     const float n = static_cast<float>(fx * fy);
+    // The colour path's values: each byte as its float, summed in its order, divided and rounded as it does. Each
+    // texel is read once and its bytes converted in place: the loop runs for every texel of a picture, and in the
+    // checked builds every container access, table look-up and inner loop was a call or a check of its own.
     for (UINT y = 0; y < targetHeight; ++y)
     {
         uint8_t* out = targetBits + static_cast<size_t>(y) * targetPitch;
+        const uint8_t* const rows = bits + static_cast<size_t>(y) * fy * pitch;
         for (UINT x = 0; x < targetWidth; ++x, out += 4)
         {
-            float sum[4] = {};
-            for (UINT v = y * fy; v < (y + 1) * fy; ++v)
+            float red = 0.0f;
+            float green = 0.0f;
+            float blue = 0.0f;
+            float alpha = 0.0f;
+            const uint8_t* row = rows + static_cast<size_t>(x) * fx * 4;
+            for (UINT v = 0; v < fy; ++v, row += pitch)
             {
-                const uint8_t* in = bits + static_cast<size_t>(v) * pitch + static_cast<size_t>(x) * fx * 4;
-                for (UINT u = 0; u < fx; ++u, in += 4)
+                const uint8_t* const end = row + static_cast<size_t>(fx) * 4;
+                for (const uint8_t* in = row; in != end; in += 4)
                 {
-                    for (int c = 0; c < 3; ++c)
-                        sum[c] += kLevels[in[c]];
-                    sum[3] += alphaIn ? kLevels[in[3]] : 1.0f;
+                    uint8_t texel[4];
+                    std::memcpy(texel, in, sizeof(texel));
+                    red += static_cast<float>(texel[0]) / 255.0f;
+                    green += static_cast<float>(texel[1]) / 255.0f;
+                    blue += static_cast<float>(texel[2]) / 255.0f;
+                    alpha += alphaIn ? static_cast<float>(texel[3]) / 255.0f : 1.0f;
                 }
             }
-            for (int c = 0; c < 3; ++c)
-                out[c] = static_cast<uint8_t>(Insert(sum[c] / n, 0xFF));
-            out[3] = alphaOut ? static_cast<uint8_t>(Insert(sum[3] / n, 0xFF)) : 0;
+            out[0] = static_cast<uint8_t>(Insert(red / n, 0xFF));
+            out[1] = static_cast<uint8_t>(Insert(green / n, 0xFF));
+            out[2] = static_cast<uint8_t>(Insert(blue / n, 0xFF));
+            out[3] = alphaOut ? static_cast<uint8_t>(Insert(alpha / n, 0xFF)) : 0;
         }
     }
     return true;

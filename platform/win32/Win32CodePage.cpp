@@ -83,7 +83,7 @@ void AppendUtf8(std::string& out, uint32_t cp)
 }
 } // namespace
 
-bool Win32IsUtf8(const std::string& bytes)
+bool Win32IsUtf8(std::string_view bytes)
 {
     const size_t size = bytes.size();
     size_t i = 0;
@@ -192,7 +192,7 @@ std::u16string Win32Utf8ToUtf16(const std::string& utf8)
     return out;
 }
 
-std::string Win32Utf16ToUtf8(const std::u16string& text)
+std::string Win32Utf16ToUtf8(std::u16string_view text)
 {
     // ASCII, as most text is, unit for unit.
     std::string out(text.size(), '\0');

@@ -6,6 +6,7 @@
 #include "win32/Win32Types.h"
 
 #include <string>
+#include <string_view>
 
 constexpr UINT CP_ACP = 0;
 constexpr UINT CP_1252 = 1252;
@@ -24,6 +25,6 @@ std::u16string Win32AnsiToUtf16(const std::string& ansi);
 std::string Win32Utf16ToAnsi(const std::u16string& text);
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF): exactly
 // the text that converts to UTF-16 and back unchanged.
-bool Win32IsUtf8(const std::string& bytes);
+bool Win32IsUtf8(std::string_view bytes);
 std::u16string Win32Utf8ToUtf16(const std::string& utf8);
-std::string Win32Utf16ToUtf8(const std::u16string& text);
+std::string Win32Utf16ToUtf8(std::u16string_view text);

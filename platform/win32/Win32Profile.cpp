@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,7 +31,7 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\r';
 }
 
-size_t SkipBlanks(const std::string& bytes, size_t begin, size_t end)
+size_t SkipBlanks(std::string_view bytes, size_t begin, size_t end)
 {
     const char* const data = bytes.data();
     while (begin < end && IsBlank(data[begin]))
@@ -37,7 +39,7 @@ size_t SkipBlanks(const std::string& bytes, size_t begin, size_t end)
     return begin;
 }
 
-size_t TrimBlanks(const std::string& bytes, size_t begin, size_t end)
+size_t TrimBlanks(std::string_view bytes, size_t begin, size_t end)
 {
     const char* const data = bytes.data();
     while (end > begin && IsBlank(data[end - 1]))
@@ -70,9 +72,12 @@ struct FoldedNameHash
     using is_transparent = void;
     size_t operator()(std::u16string_view name) const
     {
+        // Names equal regardless of ASCII case hash alike: setting the bit that tells an ASCII letter's case folds
+        // them, without a look-up. Other pairs it merges ('@' and '`') only share a hash; the comparison tells them
+        // apart.
         uint64_t hash = 0xCBF29CE484222325ull;
         for (char16_t c : name)
-            hash = (hash ^ FoldAscii(c)) * 0x100000001B3ull;
+            hash = (hash ^ (c | 0x20u)) * 0x100000001B3ull;
         return static_cast<size_t>(hash);
     }
 };
@@ -95,11 +100,77 @@ struct FoldedNameEqual
     }
 };
 
-// Where the first line of each name is.
-using NameIndex = std::unordered_map<std::u16string, size_t, FoldedNameHash, FoldedNameEqual>;
+// Where the first line of each name is: open addressing on the folded hash. The names are views of those the text
+// keeps, so that a parse allocates nothing for each name.
+class NameIndex
+{
+public:
+    static constexpr size_t kNone = SIZE_MAX;
+
+    void Clear()
+    {
+        m_Slots = {};
+        m_Count = 0;
+    }
+
+    // Room for that many names without growing.
+    void Reserve(size_t count)
+    {
+        if (count == 0)
+            return;
+        size_t slots = 16;
+        while (slots < count * 2)
+            slots *= 2;
+        if (slots > m_Slots.size())
+            Grow(slots);
+    }
+
+    // The first position given a name stays.
+    void Add(std::u16string_view name, size_t position)
+    {
+        if ((m_Count + 1) * 2 > m_Slots.size())
+            Grow(std::max<size_t>(16, m_Slots.size() * 2));
+        Slot& slot = m_Slots[SlotOf(name)];
+        if (slot.position != kNone)
+            return;
+        slot = {name, position};
+        ++m_Count;
+    }
+
+    size_t Find(std::u16string_view name) const { return m_Slots.empty() ? kNone : m_Slots[SlotOf(name)].position; }
+
+private:
+    struct Slot
+    {
+        std::u16string_view name;
+        size_t position = kNone;
+    };
+
+    // The name's slot, or the free one where it would go.
+    size_t SlotOf(std::u16string_view name) const
+    {
+        const size_t mask = m_Slots.size() - 1;
+        for (size_t i = FoldedNameHash()(name) & mask;; i = (i + 1) & mask)
+            if (m_Slots[i].position == kNone || FoldedNameEqual()(m_Slots[i].name, name))
+                return i;
+    }
+
+    void Grow(size_t slots)
+    {
+        std::vector<Slot> old = std::move(m_Slots);
+        m_Slots.assign(slots, Slot{});
+        for (const Slot& slot : old)
+            if (slot.position != kNone)
+                m_Slots[SlotOf(slot.name)] = slot;
+    }
+
+    std::vector<Slot> m_Slots;
+    size_t m_Count = 0;
+};
 
 // One line of the file as read: its bytes without the line break (a '\r' before it stays with them) and what the
-// line is. A line that is not UTF-8 reads as Windows-1252, the code page settings files written on Windows use.
+// line is. A line that is not UTF-8 reads as Windows-1252, the code page settings files written on Windows use. The
+// bytes and the name are views of what the text keeps.
 struct ProfileLine
 {
     enum Kind : uint8_t
@@ -108,7 +179,9 @@ struct ProfileLine
         kSection,
         kEntry,
     };
-    std::string bytes;
+    std::string_view bytes;
+    // A section's or an entry's.
+    std::u16string_view name;
     bool hasBreak = true;
     Kind kind = kOther;
     bool isUtf8 = true;
@@ -126,7 +199,7 @@ struct ProfileLine
         {
             if (static_cast<unsigned char>(from[i]) >= 0x80)
             {
-                const std::string part = bytes.substr(begin, end - begin);
+                const std::string part(bytes.substr(begin, end - begin));
                 return isUtf8 ? Win32Utf8ToUtf16(part) : Win32AnsiToUtf16(part);
             }
             to[i] = static_cast<char16_t>(from[i]);
@@ -140,62 +213,37 @@ struct ProfileLine
         return TrimBlanks(bytes, valueBegin, zero < valueEnd ? zero : valueEnd);
     }
     std::u16string Value() const { return Decode(valueBegin, ValueEnd()); }
-    bool HasValue(const std::u16string& value, const std::string& utf8) const
+    bool HasValue(std::u16string_view value, const std::string& utf8) const
     {
         return isUtf8 ? bytes.compare(valueBegin, ValueEnd() - valueBegin, utf8) == 0 : Value() == value;
     }
 };
 
-// What the line is; the name of a section or an entry in name.
-void Classify(ProfileLine& line, std::u16string& name)
-{
-    const std::string& bytes = line.bytes;
-    const size_t begin = SkipBlanks(bytes, 0, bytes.size());
-    const size_t end = TrimBlanks(bytes, begin, bytes.size());
-    line.kind = ProfileLine::kOther;
-    if (begin == end || bytes[begin] == ';')
-        return;
-    line.isUtf8 = Win32IsUtf8(bytes);
-    if (bytes[begin] == '[' && bytes[end - 1] == ']' && end - begin >= 2)
-    {
-        line.kind = ProfileLine::kSection;
-        name = line.Decode(begin + 1, end - 1);
-        return;
-    }
-    const size_t equals = bytes.find('=', begin);
-    if (equals == std::string::npos || equals >= end)
-        return;
-    line.kind = ProfileLine::kEntry;
-    name = line.Decode(begin, TrimBlanks(bytes, begin, equals));
-    line.valueBegin = SkipBlanks(bytes, equals + 1, end);
-    line.valueEnd = end;
-}
-
 // A section: its header line first (except in the part before the first header), and where the first entry of each
 // name is.
 struct ProfileSection
 {
-    std::u16string name;
+    std::u16string_view name;
     std::vector<ProfileLine> lines;
     NameIndex entries;
 
     void IndexEntries()
     {
-        entries.clear();
+        entries.Clear();
+        entries.Reserve(static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [](const ProfileLine& line)
+                                                          { return line.kind == ProfileLine::kEntry; })));
         for (size_t i = 0; i < lines.size(); ++i)
-        {
-            std::u16string entry;
-            Classify(lines[i], entry);
             if (lines[i].kind == ProfileLine::kEntry)
-                entries.emplace(std::move(entry), i);
-        }
+                entries.Add(lines[i].name, i);
     }
 };
 
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 constexpr size_t kByteOrderMarkSize = 3;
 
-// The file as its lines, grouped by section; the first section holds the lines before the first header.
+// The file as its lines, grouped by section; the first section holds the lines before the first header. The text
+// keeps the bytes read in one block and their names in another, which the lines view; a line or a name written since
+// gets a block of its own. Moved, never copied: the views stay with the blocks.
 struct ProfileText
 {
     bool hasByteOrderMark = false;
@@ -204,45 +252,71 @@ struct ProfileText
     NameIndex sectionIndex;
     size_t lastFound = 0; // 0: none
 
-    static ProfileText Parse(const std::string& data)
+    ProfileText() = default;
+    ProfileText(ProfileText&&) = default;
+    ProfileText& operator=(ProfileText&&) = default;
+    ProfileText(const ProfileText&) = delete;
+    ProfileText& operator=(const ProfileText&) = delete;
+
+    static ProfileText Parse(std::string_view data)
     {
         ProfileText text;
+        text.m_Read = std::make_unique_for_overwrite<char[]>(data.size());
+        if (!data.empty())
+            std::memcpy(text.m_Read.get(), data.data(), data.size());
+        // A name takes no more units than its bytes.
+        text.m_ReadNames = std::make_unique_for_overwrite<char16_t[]>(data.size());
+        text.m_ReadNamesRoom = data.size();
+        const std::string_view read(text.m_Read.get(), data.size());
         size_t pos = 0;
-        if (data.compare(0, kByteOrderMarkSize, kByteOrderMark) == 0)
+        if (read.substr(0, kByteOrderMarkSize) == kByteOrderMark)
         {
             text.hasByteOrderMark = true;
             pos = kByteOrderMarkSize;
         }
+        // The lines first, then each section's at once: a section's lines and index are allocated once.
+        std::vector<ProfileLine> lines;
+        lines.reserve(static_cast<size_t>(std::count(read.begin() + static_cast<std::ptrdiff_t>(pos), read.end(), '\n')) +
+                      1);
+        size_t sectionCount = 0;
         bool breakSeen = false;
-        while (pos < data.size())
+        while (pos < read.size())
         {
-            const size_t newline = data.find('\n', pos);
-            const size_t end = newline == std::string::npos ? data.size() : newline;
-            ProfileLine line;
-            line.bytes.assign(data, pos, end - pos);
-            line.hasBreak = newline != std::string::npos;
+            const size_t newline = read.find('\n', pos);
+            const size_t end = newline == std::string_view::npos ? read.size() : newline;
+            ProfileLine& line = lines.emplace_back();
+            line.bytes = read.substr(pos, end - pos);
+            line.hasBreak = newline != std::string_view::npos;
             pos = line.hasBreak ? end + 1 : end;
             if (line.hasBreak && !breakSeen)
             {
                 breakSeen = true;
                 text.crlf = !line.bytes.empty() && line.bytes.back() == '\r';
             }
-            std::u16string name;
-            Classify(line, name);
+            text.Classify(line);
             if (line.kind == ProfileLine::kSection)
+                ++sectionCount;
+            else if (line.kind == ProfileLine::kEntry && sectionCount == 0)
+                line.kind = ProfileLine::kOther;
+        }
+        text.sections.reserve(sectionCount + 1);
+        text.sectionIndex.Reserve(sectionCount);
+        for (size_t first = 0; first < lines.size();)
+        {
+            size_t end = first + 1;
+            while (end < lines.size() && lines[end].kind != ProfileLine::kSection)
+                ++end;
+            ProfileSection* section = &text.sections.back();
+            if (lines[first].kind == ProfileLine::kSection)
             {
-                text.sections.emplace_back();
-                text.sections.back().name = name;
-                text.sectionIndex.emplace(std::move(name), text.sections.size() - 1);
+                section = &text.sections.emplace_back();
+                section->name = lines[first].name;
+                text.sectionIndex.Add(section->name, text.sections.size() - 1);
             }
-            else if (line.kind == ProfileLine::kEntry)
-            {
-                if (text.sections.size() == 1)
-                    line.kind = ProfileLine::kOther;
-                else
-                    text.sections.back().entries.emplace(std::move(name), text.sections.back().lines.size());
-            }
-            text.sections.back().lines.push_back(std::move(line));
+            section->lines.assign(lines.begin() + static_cast<std::ptrdiff_t>(first),
+                                  lines.begin() + static_cast<std::ptrdiff_t>(end));
+            section->IndexEntries();
+            first = end;
         }
         return text;
     }
@@ -265,17 +339,37 @@ struct ProfileText
         return data;
     }
 
+    // The text as saved: once the lines written since the read outweigh it, the lines view the saved bytes instead,
+    // so that a long session's writes do not pile up.
+    void Saved(const std::string& data)
+    {
+        if (m_WrittenBytes <= data.size())
+            return;
+        m_Read = std::make_unique_for_overwrite<char[]>(data.size());
+        if (!data.empty())
+            std::memcpy(m_Read.get(), data.data(), data.size());
+        size_t pos = hasByteOrderMark ? kByteOrderMarkSize : 0;
+        for (ProfileSection& section : sections)
+            for (ProfileLine& line : section.lines)
+            {
+                line.bytes = std::string_view(m_Read.get() + pos, line.bytes.size());
+                pos += line.bytes.size() + (line.hasBreak ? 1 : 0);
+            }
+        m_Written.clear();
+        m_WrittenBytes = 0;
+    }
+
     // Reads and writes come a section at a time: the section found last is tried first.
     ProfileSection* Find(std::u16string_view section)
     {
         if (lastFound != 0 && lastFound < sections.size() && sections[lastFound].name.size() == section.size() &&
             std::memcmp(sections[lastFound].name.data(), section.data(), section.size() * sizeof(char16_t)) == 0)
             return &sections[lastFound];
-        const auto found = sectionIndex.find(section);
-        if (found == sectionIndex.end())
+        const size_t found = sectionIndex.Find(section);
+        if (found == NameIndex::kNone)
             return nullptr;
-        lastFound = found->second;
-        return &sections[found->second];
+        lastFound = found;
+        return &sections[found];
     }
 
     const ProfileLine* FindEntry(std::u16string_view section, std::u16string_view entry)
@@ -283,17 +377,17 @@ struct ProfileText
         ProfileSection* found = Find(section);
         if (found == nullptr)
             return nullptr;
-        const auto line = found->entries.find(entry);
-        return line == found->entries.end() ? nullptr : &found->lines[line->second];
+        const size_t line = found->entries.Find(entry);
+        return line == NameIndex::kNone ? nullptr : &found->lines[line];
     }
 
     // A line the file did not have, in its line-break style.
-    ProfileLine NewLine(std::string bytes) const
+    ProfileLine NewLine(std::string bytes)
     {
-        ProfileLine line;
-        line.bytes = std::move(bytes);
         if (crlf)
-            line.bytes += '\r';
+            bytes += '\r';
+        ProfileLine line;
+        line.bytes = KeepBytes(bytes);
         return line;
     }
 
@@ -306,7 +400,7 @@ struct ProfileText
     }
 
     // Answers whether the file changed.
-    bool SetEntry(std::u16string_view section, std::u16string_view entry, const std::u16string& value)
+    bool SetEntry(std::u16string_view section, std::u16string_view entry, std::u16string_view value)
     {
         ProfileSection* target = Find(section);
         if (target == nullptr)
@@ -320,27 +414,27 @@ struct ProfileText
             }
             sections.emplace_back();
             target = &sections.back();
-            target->name = section;
-            target->lines.push_back(NewLine("[" + Win32Utf16ToUtf8(target->name) + "]"));
+            target->name = KeepName(section);
+            target->lines.push_back(NewLine("[" + Win32Utf16ToUtf8(section) + "]"));
             target->lines.back().kind = ProfileLine::kSection;
-            sectionIndex.emplace(target->name, sections.size() - 1);
+            target->lines.back().name = target->name;
+            sectionIndex.Add(target->name, sections.size() - 1);
         }
         const std::string valueBytes = Win32Utf16ToUtf8(value);
-        if (const auto found = target->entries.find(entry); found != target->entries.end())
+        if (const size_t found = target->entries.Find(entry); found != NameIndex::kNone)
         {
-            ProfileLine& line = target->lines[found->second];
+            ProfileLine& line = target->lines[found];
             if (line.HasValue(value, valueBytes))
                 return false;
             // The name and the spacing around the value stay; a line that was not UTF-8 becomes UTF-8 whole.
-            if (line.isUtf8)
+            std::string before(line.bytes.substr(0, line.valueBegin));
+            std::string after(line.bytes.substr(line.valueEnd));
+            if (!line.isUtf8)
             {
-                line.bytes.replace(line.valueBegin, line.valueEnd - line.valueBegin, valueBytes);
-                line.valueEnd = line.valueBegin + valueBytes.size();
-                return true;
+                before = Win32Utf16ToUtf8(line.Decode(0, line.valueBegin));
+                after = Win32Utf16ToUtf8(line.Decode(line.valueEnd, line.bytes.size()));
             }
-            const std::string before = Win32Utf16ToUtf8(line.Decode(0, line.valueBegin));
-            const std::string after = Win32Utf16ToUtf8(line.Decode(line.valueEnd, line.bytes.size()));
-            line.bytes = before + valueBytes + after;
+            line.bytes = KeepBytes(before + valueBytes + after);
             line.isUtf8 = true;
             line.valueBegin = before.size();
             line.valueEnd = before.size() + valueBytes.size();
@@ -350,42 +444,37 @@ struct ProfileText
         size_t at = target->lines.size();
         while (at > 1 && target->lines[at - 1].kind != ProfileLine::kEntry)
             --at;
-        std::u16string name(entry);
-        std::string bytes = Win32Utf16ToUtf8(name);
+        std::string bytes = Win32Utf16ToUtf8(entry);
         const size_t valueBegin = bytes.size() + 1;
         bytes.reserve(valueBegin + valueBytes.size() + 1);
         bytes += '=';
         bytes += valueBytes;
         ProfileLine line = NewLine(std::move(bytes));
         line.kind = ProfileLine::kEntry;
+        line.name = KeepName(entry);
         line.valueBegin = valueBegin;
         line.valueEnd = valueBegin + valueBytes.size();
         target->lines[at - 1].hasBreak = true;
-        target->lines.insert(target->lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
-        target->entries.emplace(std::move(name), at);
+        target->lines.insert(target->lines.begin() + static_cast<std::ptrdiff_t>(at), line);
+        target->entries.Add(line.name, at);
         return true;
     }
 
     bool RemoveEntry(std::u16string_view section, std::u16string_view entry)
     {
         ProfileSection* target = Find(section);
-        if (target == nullptr || target->entries.find(entry) == target->entries.end())
+        if (target == nullptr || target->entries.Find(entry) == NameIndex::kNone)
             return false;
         // Every line of the name goes, so that no later one reads in its place.
-        std::erase_if(target->lines,
-                      [&](ProfileLine& line)
-                      {
-                          std::u16string name;
-                          Classify(line, name);
-                          return line.kind == ProfileLine::kEntry && FoldedNameEqual()(name, entry);
-                      });
+        std::erase_if(target->lines, [&](const ProfileLine& line)
+                      { return line.kind == ProfileLine::kEntry && FoldedNameEqual()(line.name, entry); });
         target->IndexEntries();
         return true;
     }
 
     bool RemoveSection(std::u16string_view section)
     {
-        if (sectionIndex.find(section) == sectionIndex.end())
+        if (sectionIndex.Find(section) == NameIndex::kNone)
             return false;
         std::vector<ProfileSection> kept;
         kept.push_back(std::move(sections[0]));
@@ -394,11 +483,84 @@ struct ProfileText
                 kept.push_back(std::move(sections[i]));
         sections = std::move(kept);
         lastFound = 0;
-        sectionIndex.clear();
+        sectionIndex.Clear();
         for (size_t i = 1; i < sections.size(); ++i)
-            sectionIndex.emplace(sections[i].name, i);
+            sectionIndex.Add(sections[i].name, i);
         return true;
     }
+
+private:
+    // What the line is, and the name of a section or an entry.
+    void Classify(ProfileLine& line)
+    {
+        const std::string_view bytes = line.bytes;
+        const size_t begin = SkipBlanks(bytes, 0, bytes.size());
+        const size_t end = TrimBlanks(bytes, begin, bytes.size());
+        line.kind = ProfileLine::kOther;
+        if (begin == end || bytes[begin] == ';')
+            return;
+        line.isUtf8 = Win32IsUtf8(bytes);
+        if (bytes[begin] == '[' && bytes[end - 1] == ']' && end - begin >= 2)
+        {
+            line.kind = ProfileLine::kSection;
+            line.name = KeepReadName(line, begin + 1, end - 1);
+            return;
+        }
+        const size_t equals = bytes.find('=', begin);
+        if (equals == std::string_view::npos || equals >= end)
+            return;
+        line.kind = ProfileLine::kEntry;
+        line.name = KeepReadName(line, begin, TrimBlanks(bytes, begin, equals));
+        line.valueBegin = SkipBlanks(bytes, equals + 1, end);
+        line.valueEnd = end;
+    }
+
+    // A name of the file read, in the block of the read names.
+    std::u16string_view KeepReadName(const ProfileLine& line, size_t begin, size_t end)
+    {
+        const std::string_view bytes = line.bytes.substr(begin, end - begin);
+        if (bytes.size() > m_ReadNamesRoom - m_ReadNamesUsed)
+            return KeepName(line.Decode(begin, end));
+        char16_t* const to = m_ReadNames.get() + m_ReadNamesUsed;
+        // ASCII, as nearly every name is, unit for unit.
+        size_t units = 0;
+        for (; units < bytes.size() && static_cast<unsigned char>(bytes[units]) < 0x80; ++units)
+            to[units] = static_cast<char16_t>(bytes[units]);
+        if (units < bytes.size())
+        {
+            const std::u16string name = line.Decode(begin, end);
+            if (name.size() > bytes.size())
+                return KeepName(name);
+            std::copy(name.begin(), name.end(), to);
+            units = name.size();
+        }
+        m_ReadNamesUsed += units;
+        return {to, units};
+    }
+
+    std::u16string_view KeepName(std::u16string_view name)
+    {
+        m_AddedNames.push_back(std::make_unique_for_overwrite<char16_t[]>(name.size()));
+        std::copy(name.begin(), name.end(), m_AddedNames.back().get());
+        return {m_AddedNames.back().get(), name.size()};
+    }
+
+    std::string_view KeepBytes(std::string_view bytes)
+    {
+        m_Written.push_back(std::make_unique_for_overwrite<char[]>(bytes.size()));
+        if (!bytes.empty())
+            std::memcpy(m_Written.back().get(), bytes.data(), bytes.size());
+        m_WrittenBytes += bytes.size();
+        return {m_Written.back().get(), bytes.size()};
+    }
+
+    std::unique_ptr<char[]> m_Read;
+    std::vector<std::unique_ptr<char[]>> m_Written;
+    size_t m_WrittenBytes = 0;
+    std::unique_ptr<char16_t[]> m_ReadNames;
+    size_t m_ReadNamesRoom = 0;
+    size_t m_ReadNamesUsed = 0;
+    std::vector<std::unique_ptr<char16_t[]>> m_AddedNames;
 };
 
 // One settings file as this process knows it.
@@ -548,6 +710,7 @@ bool Save(const std::string& nativePath, ProfileFile& file)
          !WriteFile(save.GetHandle(), data.data(), static_cast<DWORD>(data.size()), &written, nullptr)) ||
         !save.Commit())
         return false;
+    file.text.Saved(data);
     file.disk = data;
     file.isKnown = true;
     return true;
@@ -693,9 +856,14 @@ BOOL Win32WriteProfileString(std::u16string_view fileName, LPCWSTR section, LPCW
             text.remove_prefix(1);
         while (!text.empty() && isBlank(text.back()))
             text.remove_suffix(1);
-        std::u16string stored(text);
-        std::replace(stored.begin(), stored.end(), u'\n', u' ');
-        changed = file.text.SetEntry(section, entry, stored);
+        std::u16string joined;
+        if (text.find(u'\n') != std::u16string_view::npos)
+        {
+            joined = text;
+            std::replace(joined.begin(), joined.end(), u'\n', u' ');
+            text = joined;
+        }
+        changed = file.text.SetEntry(section, entry, text);
     }
     if (!changed)
         return TRUE;

@@ -385,6 +385,13 @@ public:
             nodes += record->numNodes;
         return nodes;
     }
+    // Makes the blocks for count elements now, on this thread: the list then takes that many without allocating,
+    // as lists filled side by side on other threads must (the memory manager serves one thread).
+    void Reserve(uint32_t count)
+    {
+        for (uint32_t nodes = GetNumNodes(); nodes < count && Grow();)
+            nodes += m_pBlocks->numNodes;
+    }
     uint32_t GetInitialSize() const { return m_InitialSize; }
     uint32_t GetGrowSize() const { return m_GrowSize; }
     Node* GetIterator() const { return m_pImplicitNode; }

@@ -1,6 +1,7 @@
 #include "TerrainTestBuilders.h"
 
 #include "V_Standard/geometry/V_Frustum.h"
+#include "V_Standard/system/V_ParallelFor.h"
 #include "V_Terrain/V_QuadTreeLayout.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainSubQuadTree.h"
@@ -196,6 +197,56 @@ TEST(V_TerrainQuadTree, VisibilityUnderAnInjectedFrustum)
     EXPECT_EQ(terrain.GetVisibleSubQuadTrees().GetSize(), 0u);
     EXPECT_EQ(terrain.GetMinVisibleTileX(), V_MAX_ULONG);
     EXPECT_EQ(terrain.GetMaxVisibleTileX(), 0u);
+}
+
+// The visited trees list their leaves side by side: every list, order and bound is what one thread makes, for a
+// view of part of the terrain, of all of it and of none. 128 × 128 tiles in sub-quad-trees of 32, leaves of 2.
+TEST(V_TerrainQuadTree, TreesListedSideBySideListWhatOneThreadLists)
+{
+    V_Terrain terrain;
+    ASSERT_TRUE(MakeQuadTreeTerrain(terrain, 128, 128, 32, 2));
+    for (uint32_t row = 0; row <= 128; row += 3)
+        for (uint32_t column = 0; column <= 128; column += 5)
+            terrain.SetVertexHeight(column, row, static_cast<float>((row * 7 + column * 3) % 11));
+    terrain.RebuildSurface();
+    terrain.UpdateSuperQuadTreeBounds();
+
+    const auto walked = [&]
+    {
+        std::vector<std::vector<const V_TerrainSubQuadTreeLeafNode*>> trees;
+        for (uint32_t y = 0; y < 4; ++y)
+            for (uint32_t x = 0; x < 4; ++x)
+            {
+                const std::vector<V_TerrainSubQuadTreeLeafNode*>& leaves = terrain.GetSubQuadTree(x, y)->GetWalkedLeafNodes();
+                trees.emplace_back(leaves.begin(), leaves.end());
+            }
+        return trees;
+    };
+    const uint32_t limitBefore = V_ParallelForThreadLimit().load();
+    const struct
+    {
+        const char* name;
+        V_Frustum frustum;
+        size_t minLeaves, maxLeaves;
+    } cases[] = {
+        {"part", BoxFrustum(10, 4, 90, 70), 100, 64 * 64 - 1},
+        {"all", BoxFrustum(-100, -100, 300, 300), 64 * 64, 64 * 64},
+        {"none", BoxFrustum(500, 500, 600, 600), 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        V_ParallelForThreadLimit() = 1;
+        terrain.UpdateVisibility(c.frustum);
+        const VisibleState one(terrain);
+        const auto oneWalked = walked();
+        V_ParallelForThreadLimit() = 0;
+        terrain.UpdateVisibility(c.frustum);
+        EXPECT_TRUE(VisibleState(terrain) == one) << c.name;
+        EXPECT_EQ(walked(), oneWalked) << c.name;
+        EXPECT_GE(one.m_Leaves.size(), c.minLeaves) << c.name;
+        EXPECT_LE(one.m_Leaves.size(), c.maxLeaves) << c.name;
+    }
+    V_ParallelForThreadLimit() = limitBefore;
 }
 
 // Visible leaves are sorted so that drawing meets equal textures together. A leaf is below another only when each

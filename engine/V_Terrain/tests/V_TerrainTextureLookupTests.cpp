@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -259,6 +260,18 @@ TEST(V_TerrainTextureLookupsOfALargeTerrain, TheWholeTerrainGivesWhatEachTreeGiv
     std::vector<uint8_t> treeByTree;
     collect(treeByTree);
     EXPECT_EQ(whole, treeByTree);
+    // Remade tree by tree in one walk (as an opened level's lookups are), over lookups left by other passes: the
+    // same, the second pass of single-pass leaves cleared as a reset clears it.
+    for (uint32_t y = 0; y < kTiles; y += 2)
+        for (uint32_t x = 0; x < kTiles; x += 2)
+        {
+            V_TerrainSubQuadTreeLeafNode* pLeaf = terrain.GetLeafNodeAt(x, y);
+            std::memset(pLeaf->m_BaseLookupU, 7, sizeof(pLeaf->m_BaseLookupU));
+        }
+    terrain.GetSuperQuadTree().RemakeTextureCoordinateLookups();
+    std::vector<uint8_t> remade;
+    collect(remade);
+    EXPECT_EQ(remade, whole);
     // Both passes and both sets reach some leaves, and single-pass leaves leave their second pass unwritten.
     EXPECT_NE(std::count(whole.begin(), whole.end(), V_TERRAIN_INVALID_TEXTURE_COORD_LOOKUP_VALUE), 0);
     EXPECT_LT(std::count(whole.begin(), whole.end(), V_TERRAIN_INVALID_TEXTURE_COORD_LOOKUP_VALUE),

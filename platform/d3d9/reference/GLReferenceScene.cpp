@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace
@@ -50,44 +51,15 @@ void main()
 }
 )";
 
-// A recorded draw: its vertex colours times stage 0's texture, and the alpha test as Direct3D compares (the
-// function's D3DCMP number, 0 for no test, against a reference of 0 to 255).
-const char* const kFlatVertexShader = R"(#version 330
-uniform mat4 u_Transform;
-layout(location = 0) in vec3 a_Position;
-layout(location = 2) in vec4 a_Colour;
-layout(location = 3) in vec2 a_UV;
-out vec4 v_Colour;
-out vec2 v_UV;
-void main()
-{
-    gl_Position = u_Transform * vec4(a_Position, 1.0);
-    v_Colour = a_Colour;
-    v_UV = a_UV;
-}
-)";
-
-// The fragment program of a recorded draw, with or without texture, and the alpha test as Direct3D compares: the
-// function's D3DCMP number (0 for no test) against a reference of 0 to 255.
-std::string FlatFragmentShader(bool textured, uint32_t alphaFunc)
-{
-    static const char* const kCompare[9] = {"true", "false", "<", "==", "<=", ">", "!=", ">=", "true"};
-    std::string text = "#version 330\nuniform sampler2D s_Texture;\nuniform float u_AlphaRef;\nin vec4 v_Colour;\n"
-                       "in vec2 v_UV;\nout vec4 o_Colour;\nvoid main()\n{\n";
-    text += textured ? "    vec4 colour = texture(s_Texture, v_UV) * v_Colour;\n" : "    vec4 colour = v_Colour;\n";
-    if (alphaFunc >= 2 && alphaFunc <= 7)
-        text += std::string("    if (!(colour.a * 255.0 ") + kCompare[alphaFunc] + " u_AlphaRef))\n        discard;\n";
-    else if (alphaFunc == 1)
-        text += "    discard;\n";
-    return text + "    o_Colour = colour;\n}\n";
-}
-
 GLuint CompileProgram(const char* vertexShader, const char* fragmentShader)
 {
     const GLuint program = glCreateProgram();
     for (const auto& [kind, text] :
          {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, vertexShader}, {GL_FRAGMENT_SHADER, fragmentShader}})
     {
+        // A program without a vertex stage leaves the vertices to GL's fixed stage.
+        if (*text == '\0')
+            continue;
         const GLuint shader = glCreateShader(kind);
         glShaderSource(shader, 1, &text, nullptr);
         glCompileShader(shader);
@@ -117,49 +89,6 @@ D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
             for (int k = 0; k < 4; ++k)
                 r.m[i][j] += a.m[i][k] * b.m[k][j];
     return r;
-}
-
-D3DMATRIX Identity()
-{
-    D3DMATRIX r = {};
-    for (int i = 0; i < 4; ++i)
-        r.m[i][i] = 1.0f;
-    return r;
-}
-
-// Direct3D's comparison (D3DCMP_NEVER 1 to D3DCMP_ALWAYS 8) as GL's, which come in the same order.
-GLenum CompareFunction(DWORD function)
-{
-    return GL_NEVER + (function >= 1 && function <= 8 ? function - 1 : 7);
-}
-
-GLenum BlendFactor(DWORD blend)
-{
-    switch (blend)
-    {
-    case 1:
-        return GL_ZERO;
-    case 3:
-        return GL_SRC_COLOR;
-    case 4:
-        return GL_ONE_MINUS_SRC_COLOR;
-    case 5:
-        return GL_SRC_ALPHA;
-    case 6:
-        return GL_ONE_MINUS_SRC_ALPHA;
-    case 7:
-        return GL_DST_ALPHA;
-    case 8:
-        return GL_ONE_MINUS_DST_ALPHA;
-    case 9:
-        return GL_DST_COLOR;
-    case 10:
-        return GL_ONE_MINUS_DST_COLOR;
-    case 11:
-        return GL_SRC_ALPHA_SATURATE;
-    default:
-        return GL_ONE;
-    }
 }
 
 // A8R8G8B8 to red, green, blue, alpha.
@@ -222,6 +151,7 @@ bool GLReferenceScene::Create(uint32_t width, uint32_t height)
     // Direct3D's conventions, first row on top and depth 0..1, and the engine's culling of clockwise faces.
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     glFrontFace(GL_CW);
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_FRONT);
     glEnable(GL_DEPTH_TEST);
@@ -246,8 +176,8 @@ void GLReferenceScene::Destroy()
             glDeleteVertexArrays(1, &draw.mesh.vertexArray);
             glDeleteBuffers(2, draw.mesh.buffers);
         }
-        for (const auto& [key, flat] : m_FlatPrograms)
-            glDeleteProgram(flat.program);
+        for (const auto& [key, program] : m_RecordedPrograms)
+            glDeleteProgram(program);
         for (const auto& [key, sampler] : m_Samplers)
             glDeleteSamplers(1, &sampler);
         glDeleteFramebuffers(1, &m_CopyFramebuffer);
@@ -262,7 +192,7 @@ void GLReferenceScene::Destroy()
     m_Textures.clear();
     m_Draws.clear();
     m_RecordedDraws.clear();
-    m_FlatPrograms.clear();
+    m_RecordedPrograms.clear();
     m_Samplers.clear();
     m_pContext.reset();
 }
@@ -317,32 +247,75 @@ GLReferenceScene::Mesh GLReferenceScene::MakeMesh(const std::vector<GLReferenceV
     return mesh;
 }
 
-void GLReferenceScene::AddRecordedDraw(const D3D9DrawRecord& record)
+GLReferenceScene::Mesh GLReferenceScene::MakeRecordedMesh(const D3D9DrawRecord& record,
+                                                          const std::vector<uint32_t>& indices)
+{
+    // One buffer of blocks, one per array: positions, normals, colours, second colours, then each unit's coordinates.
+    const size_t count = record.colours.size();
+    size_t total = count * (7 * sizeof(float) + 2 * sizeof(uint32_t));
+    for (const std::vector<float>& unitCoordinates : record.unitCoordinates)
+        total += unitCoordinates.size() * sizeof(float);
+    std::vector<uint8_t> bytes(total);
+    size_t end = 0;
+    const auto append = [&bytes, &end](const void* data, size_t size)
+    {
+        const size_t at = end;
+        if (size > 0)
+            std::memcpy(bytes.data() + at, data, size);
+        end += size;
+        return at;
+    };
+    const size_t positions = append(record.glPositions.data(), count * 4 * sizeof(float));
+    const size_t normals = append(record.normals.data(), count * 3 * sizeof(float));
+    const size_t colours = append(record.colours.data(), count * sizeof(uint32_t));
+    const size_t secondaries = append(record.secondaryColours.data(), count * sizeof(uint32_t));
+    size_t coordinates[D3D9_RECORDED_UNITS] = {};
+    for (uint32_t unit = 0; unit < D3D9_RECORDED_UNITS; ++unit)
+        coordinates[unit] = append(record.unitCoordinates[unit].data(), record.unitCoordinates[unit].size() * 4);
+
+    Mesh mesh = {};
+    glGenVertexArrays(1, &mesh.vertexArray);
+    glBindVertexArray(mesh.vertexArray);
+    glGenBuffers(2, mesh.buffers);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.buffers[0]);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.buffers[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    const auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
+    glVertexPointer(4, GL_FLOAT, 0, at(positions));
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glNormalPointer(GL_FLOAT, 0, at(normals));
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, 0, at(colours));
+    glEnableClientState(GL_COLOR_ARRAY);
+    glSecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, 0, at(secondaries));
+    glEnableClientState(GL_SECONDARY_COLOR_ARRAY);
+    for (uint32_t unit = 0; unit < D3D9_RECORDED_UNITS; ++unit)
+    {
+        if (record.unitCoordinates[unit].empty())
+            continue;
+        glClientActiveTexture(GL_TEXTURE0 + unit);
+        glTexCoordPointer(4, GL_FLOAT, 0, at(coordinates[unit]));
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    glClientActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(0);
+    mesh.indexCount = static_cast<int32_t>(indices.size());
+    return mesh;
+}
+
+bool GLReferenceScene::AddRecordedDraw(const D3D9DrawRecord& record)
 {
     if (!MakeCurrent())
-        return;
+        return false;
     const size_t count = record.colours.size();
-    std::vector<GLReferenceVertex> vertices(count);
-    for (size_t v = 0; v < count; ++v)
-    {
-        const float* p = &record.positions[v * 3];
-        GLReferenceVertex& vertex = vertices[v];
-        // Pretransformed vertices are pixels of the target, first row on top, and depths.
-        const D3DVIEWPORT9& viewport = record.viewport;
-        if (record.pretransformed)
-            vertex = {
-                {(p[0] - static_cast<float>(viewport.X)) * 2.0f / static_cast<float>(std::max(viewport.Width, 1u)) -
-                     1.0f,
-                 1.0f -
-                     (p[1] - static_cast<float>(viewport.Y)) * 2.0f / static_cast<float>(std::max(viewport.Height, 1u)),
-                 p[2]},
-                {},
-                record.colours[v],
-                {record.coordinates[v * 2], record.coordinates[v * 2 + 1]}};
-        else
-            vertex = {
-                {p[0], p[1], p[2]}, {}, record.colours[v], {record.coordinates[v * 2], record.coordinates[v * 2 + 1]}};
-    }
+    if (record.glPositions.size() != count * 4 || record.normals.size() != count * 3 ||
+        record.secondaryColours.size() != count)
+        return false;
+    for (const std::vector<float>& coordinates : record.unitCoordinates)
+        if (!coordinates.empty() && coordinates.size() != count * 4)
+            return false;
     const std::vector<uint32_t>& c = record.corners;
     std::vector<uint32_t> indices;
     GLenum mode = GL_TRIANGLES;
@@ -375,107 +348,315 @@ void GLReferenceScene::AddRecordedDraw(const D3D9DrawRecord& record)
         break;
     }
     RecordedDraw draw = {};
-    draw.mesh = MakeMesh(vertices, indices);
     draw.mode = mode;
-    draw.transform =
-        record.pretransformed ? Identity() : Multiply(Multiply(record.world, record.view), record.projection);
-    draw.texture = record.glTexture;
-    // Direct3D's filters: none and point are nearest, linear and anisotropic linear; a mip filter of none keeps to
-    // the top level.
-    const bool linearMin = record.minFilter >= 2, linearMag = record.magFilter >= 2;
-    uint32_t minFilter = linearMin ? GL_LINEAR : GL_NEAREST;
-    if (record.textureLevels > 1 && record.mipFilter != 0)
-        minFilter = record.mipFilter >= 2 ? (linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR)
-                                          : (linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST);
-    draw.sampler = SamplerFor(minFilter, linearMag ? GL_LINEAR : GL_NEAREST, record.wraps);
-    draw.depthTest = record.zEnable != 0;
-    draw.depthWrite = record.zWriteEnable != 0;
-    draw.depthFunc = CompareFunction(record.zFunc);
-    draw.blend = record.alphaBlendEnable != 0;
-    draw.sourceFactor = BlendFactor(record.srcBlend);
-    draw.destFactor = BlendFactor(record.destBlend);
-    draw.alphaTest = record.alphaTestEnable != 0;
-    draw.alphaFunc = record.alphaTestEnable != 0 ? std::min<DWORD>(record.alphaFunc, 8) : 0;
-    draw.alphaRef = static_cast<float>(record.alphaRef & 0xFF);
-    const FlatProgram& flat = FlatProgramFor(draw.texture != 0, draw.alphaFunc);
-    draw.program = flat.program;
-    draw.transformLocation = flat.transform;
-    draw.alphaRefLocation = flat.alphaRef;
-    // Direct3D culls clockwise or counter-clockwise faces, or none.
-    draw.cull = record.cullMode == 2 || record.cullMode == 3;
-    draw.cullFace = record.cullMode == 2 ? GL_FRONT : GL_BACK;
-    draw.viewport[0] = static_cast<int32_t>(std::min(record.viewport.X, m_Width - 1));
-    draw.viewport[1] = static_cast<int32_t>(std::min(record.viewport.Y, m_Height - 1));
-    draw.viewport[2] = static_cast<int32_t>(std::min(record.viewport.Width, m_Width - draw.viewport[0]));
-    draw.viewport[3] = static_cast<int32_t>(std::min(record.viewport.Height, m_Height - draw.viewport[1]));
-    draw.depthRange[0] = record.viewport.MinZ;
-    draw.depthRange[1] = record.viewport.MaxZ;
-    m_RecordedDraws.push_back(draw);
-}
-
-GLReferenceScene::FlatProgram& GLReferenceScene::FlatProgramFor(bool textured, uint32_t alphaFunc)
-{
-    FlatProgram& flat = m_FlatPrograms[alphaFunc * 2 + (textured ? 1 : 0)];
-    if (flat.program == 0)
+    draw.state = record.gl;
+    draw.program = ProgramFor(record.vertexShader, record.fragmentShader);
+    if (draw.program == 0 && !record.fragmentShader.empty())
+        return false;
+    for (const D3D9GLUniform& uniform : record.uniforms)
     {
-        const std::string fragment = FlatFragmentShader(textured, alphaFunc);
-        flat.program = CompileProgram(kFlatVertexShader, fragment.c_str());
-        flat.transform = glGetUniformLocation(flat.program, "u_Transform");
-        flat.alphaRef = glGetUniformLocation(flat.program, "u_AlphaRef");
+        const GLint location = glGetUniformLocation(draw.program, uniform.name.c_str());
+        if (location >= 0)
+            draw.uniforms.push_back({location, uniform.type, uniform.count, uniform.floats, uniform.integers});
     }
-    return flat;
+    for (uint32_t unit = 0; unit < D3D9_RECORDED_UNITS; ++unit)
+        draw.samplers[unit] = SamplerFor(record.gl.units, unit);
+    // A target of another size keeps its viewport's size inside this frame.
+    int32_t* viewport = draw.state.raster.viewport;
+    viewport[0] = std::clamp(viewport[0], 0, static_cast<int32_t>(m_Width) - 1);
+    viewport[1] = std::clamp(viewport[1], 0, static_cast<int32_t>(m_Height) - 1);
+    viewport[2] = std::min(viewport[2], static_cast<int32_t>(m_Width) - viewport[0]);
+    viewport[3] = std::min(viewport[3], static_cast<int32_t>(m_Height) - viewport[1]);
+    draw.mesh = MakeRecordedMesh(record, indices);
+    m_RecordedDraws.push_back(std::move(draw));
+    return glGetError() == GL_NO_ERROR;
 }
 
-uint32_t GLReferenceScene::SamplerFor(uint32_t minFilter, uint32_t magFilter, bool wraps)
+uint32_t GLReferenceScene::ProgramFor(const std::string& vertexShader, const std::string& fragmentShader)
 {
-    uint32_t& sampler = m_Samplers[minFilter * 4 + (magFilter == GL_LINEAR ? 2 : 0) + (wraps ? 1 : 0)];
+    if (vertexShader.empty() && fragmentShader.empty())
+        return 0;
+    uint32_t& program = m_RecordedPrograms[{vertexShader, fragmentShader}];
+    if (program == 0)
+    {
+        program = CompileProgram(vertexShader.c_str(), fragmentShader.c_str());
+        if (program == 0)
+            m_RecordedPrograms.erase({vertexShader, fragmentShader});
+    }
+    return program;
+}
+
+uint32_t GLReferenceScene::SamplerFor(const D3D9GLState::Units& units, uint32_t unit)
+{
+    struct Parameters
+    {
+        int32_t minFilter, magFilter, wrap[3];
+        float anisotropy, lodBias, minLod, border[4];
+    };
+    const Parameters parameters = {units.minFilter[unit],
+                                   units.magFilter[unit],
+                                   {units.wrap[unit][0], units.wrap[unit][1], units.wrap[unit][2]},
+                                   units.anisotropy[unit],
+                                   units.lodBias[unit],
+                                   units.minLod[unit],
+                                   {units.border[unit][0], units.border[unit][1], units.border[unit][2],
+                                    units.border[unit][3]}};
+    // A unit the device sampled without a sampler object keeps the texture's own parameters.
+    if (parameters.minFilter == 0)
+        return 0;
+    uint32_t& sampler =
+        m_Samplers[std::string(reinterpret_cast<const char*>(&parameters), sizeof(parameters))];
     if (sampler == 0)
     {
         glGenSamplers(1, &sampler);
-        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
-        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(magFilter));
-        const GLint wrap = wraps ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, wrap);
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, wrap);
+        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, parameters.minFilter);
+        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, parameters.magFilter);
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, parameters.wrap[0]);
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, parameters.wrap[1]);
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, parameters.wrap[2]);
+        if (parameters.anisotropy >= 1.0f)
+            glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, parameters.anisotropy);
+        glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, parameters.lodBias);
+        glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, parameters.minLod);
+        glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, parameters.border);
     }
     return sampler;
+}
+
+namespace
+{
+template <typename T>
+bool Differs(const T& a, const T& b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) != 0;
+}
+
+void Enable(GLenum capability, int32_t on)
+{
+    on != 0 ? glEnable(capability) : glDisable(capability);
+}
+
+void ApplyLighting(const D3D9GLState::Lighting& l)
+{
+    Enable(GL_LIGHTING, l.lighting);
+    Enable(GL_NORMALIZE, l.normalize);
+    Enable(GL_RESCALE_NORMAL, l.rescaleNormal);
+    glColorMaterial(GL_FRONT_AND_BACK, static_cast<GLenum>(l.colourMaterialParameter));
+    Enable(GL_COLOR_MATERIAL, l.colourMaterial);
+    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, l.localViewer);
+    glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, l.colourControl);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, l.modelAmbient);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, l.ambient);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, l.diffuse);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, l.specular);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, l.emission);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, l.shininess);
+    // GL keeps light positions in eye space: they are given under an identity model-view.
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    for (GLenum i = 0; i < 8; ++i)
+    {
+        const D3D9GLLight& light = l.lights[i];
+        const GLenum name = GL_LIGHT0 + i;
+        Enable(name, light.enabled);
+        if (light.enabled == 0)
+            continue;
+        glLightfv(name, GL_AMBIENT, light.ambient);
+        glLightfv(name, GL_DIFFUSE, light.diffuse);
+        glLightfv(name, GL_SPECULAR, light.specular);
+        glLightfv(name, GL_POSITION, light.position);
+        glLightfv(name, GL_SPOT_DIRECTION, light.spotDirection);
+        glLightf(name, GL_SPOT_EXPONENT, light.spotExponent);
+        glLightf(name, GL_SPOT_CUTOFF, light.spotCutoff);
+        glLightf(name, GL_CONSTANT_ATTENUATION, light.attenuation[0]);
+        glLightf(name, GL_LINEAR_ATTENUATION, light.attenuation[1]);
+        glLightf(name, GL_QUADRATIC_ATTENUATION, light.attenuation[2]);
+    }
+}
+
+void ApplyFog(const D3D9GLState::Fog& f)
+{
+    Enable(GL_FOG, f.enabled);
+    glFogi(GL_FOG_MODE, f.mode);
+    glFogi(GL_FOG_COORD_SRC, f.coordinateSource);
+    glFogf(GL_FOG_START, f.start);
+    glFogf(GL_FOG_END, f.end);
+    glFogf(GL_FOG_DENSITY, f.density);
+    glFogfv(GL_FOG_COLOR, f.colour);
+}
+
+void ApplyRaster(const D3D9GLState::Raster& r)
+{
+    Enable(GL_ALPHA_TEST, r.alphaTest);
+    glAlphaFunc(static_cast<GLenum>(r.alphaFunc), r.alphaRef);
+    Enable(GL_BLEND, r.blend);
+    glBlendFuncSeparate(static_cast<GLenum>(r.blendFactors[0]), static_cast<GLenum>(r.blendFactors[1]),
+                        static_cast<GLenum>(r.blendFactors[2]), static_cast<GLenum>(r.blendFactors[3]));
+    glBlendEquationSeparate(static_cast<GLenum>(r.blendEquations[0]), static_cast<GLenum>(r.blendEquations[1]));
+    glBlendColor(r.blendColour[0], r.blendColour[1], r.blendColour[2], r.blendColour[3]);
+    Enable(GL_DEPTH_TEST, r.depthTest);
+    glDepthMask(r.depthMask != 0 ? GL_TRUE : GL_FALSE);
+    glDepthFunc(static_cast<GLenum>(r.depthFunc));
+    Enable(GL_CULL_FACE, r.cull);
+    glCullFace(static_cast<GLenum>(r.cullFace));
+    glFrontFace(static_cast<GLenum>(r.frontFace));
+    glPolygonMode(GL_FRONT_AND_BACK, static_cast<GLenum>(r.polygonMode));
+    Enable(GL_POLYGON_OFFSET_FILL, r.polygonOffsetFill);
+    glPolygonOffset(r.offsetFactor, r.offsetUnits);
+    glColorMask(r.colourMask[0] != 0, r.colourMask[1] != 0, r.colourMask[2] != 0, r.colourMask[3] != 0);
+    Enable(GL_STENCIL_TEST, r.stencilTest);
+    glStencilFunc(static_cast<GLenum>(r.stencilFunc), r.stencilRef, static_cast<GLuint>(r.stencilValueMask));
+    glStencilMask(static_cast<GLuint>(r.stencilWriteMask));
+    glStencilOp(static_cast<GLenum>(r.stencilOps[0]), static_cast<GLenum>(r.stencilOps[1]),
+                static_cast<GLenum>(r.stencilOps[2]));
+    glViewport(r.viewport[0], r.viewport[1], r.viewport[2], r.viewport[3]);
+    glDepthRange(r.depthRange[0], r.depthRange[1]);
+    glPointSize(r.pointSize);
+}
+} // namespace
+
+// What a plain drawer sends between two draws: the parts of GL's state that differ, and the uniforms that changed
+// since the program last drew.
+void GLReferenceScene::ApplyRecordedState(const RecordedDraw& draw, const RecordedDraw* previous)
+{
+    const D3D9GLState& s = draw.state;
+    const D3D9GLState* p = previous != nullptr ? &previous->state : nullptr;
+    bool modelViewLost = false;
+    if (p == nullptr || Differs(s.lighting, p->lighting))
+    {
+        ApplyLighting(s.lighting);
+        modelViewLost = true;
+    }
+    if (p == nullptr || Differs(s.fog, p->fog))
+        ApplyFog(s.fog);
+    if (p == nullptr || Differs(s.raster, p->raster))
+        ApplyRaster(s.raster);
+    const D3D9GLState::Transforms& t = s.transforms;
+    if (p == nullptr || Differs(t.projection, p->transforms.projection))
+    {
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixf(t.projection);
+    }
+    if (modelViewLost || p == nullptr || Differs(t.modelView, p->transforms.modelView))
+    {
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixf(t.modelView);
+    }
+    bool unitSwitched = false;
+    for (uint32_t unit = 0; unit < D3D9_RECORDED_UNITS; ++unit)
+    {
+        const bool matrix = p == nullptr || Differs(t.texture[unit], p->transforms.texture[unit]);
+        const bool texture2D = p == nullptr || s.units.texture2D[unit] != p->units.texture2D[unit];
+        const bool textureCube = p == nullptr || s.units.textureCube[unit] != p->units.textureCube[unit];
+        if (!matrix && !texture2D && !textureCube &&
+            (previous != nullptr && draw.samplers[unit] == previous->samplers[unit]))
+            continue;
+        glActiveTexture(GL_TEXTURE0 + unit);
+        unitSwitched = true;
+        if (matrix)
+        {
+            glMatrixMode(GL_TEXTURE);
+            glLoadMatrixf(t.texture[unit]);
+            glMatrixMode(GL_MODELVIEW);
+        }
+        if (texture2D)
+            glBindTexture(GL_TEXTURE_2D, s.units.texture2D[unit]);
+        if (textureCube)
+            glBindTexture(GL_TEXTURE_CUBE_MAP, s.units.textureCube[unit]);
+        if (previous == nullptr || draw.samplers[unit] != previous->samplers[unit])
+            glBindSampler(unit, draw.samplers[unit]);
+    }
+    if (unitSwitched)
+        glActiveTexture(GL_TEXTURE0);
+    glMatrixMode(GL_MODELVIEW);
 }
 
 void GLReferenceScene::DrawRecorded()
 {
     if (m_RecordedDraws.empty())
         return;
-    glActiveTexture(GL_TEXTURE0);
-    uint32_t program = 0;
+    std::map<uint32_t, const RecordedDraw*> lastOfProgram;
+    const RecordedDraw* previous = nullptr;
     for (const RecordedDraw& draw : m_RecordedDraws)
     {
-        if (draw.program != program)
-            glUseProgram(program = draw.program);
-        draw.depthTest ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
-        glDepthMask(draw.depthWrite ? GL_TRUE : GL_FALSE);
-        glDepthFunc(draw.depthFunc);
-        draw.blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
-        glBlendFunc(draw.sourceFactor, draw.destFactor);
-        draw.cull ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
-        glCullFace(draw.cullFace);
-        glViewport(draw.viewport[0], draw.viewport[1], draw.viewport[2], draw.viewport[3]);
-        glDepthRange(draw.depthRange[0], draw.depthRange[1]);
-        glBindTexture(GL_TEXTURE_2D, draw.texture);
-        glBindSampler(0, draw.sampler);
-        glUniformMatrix4fv(draw.transformLocation, 1, GL_FALSE, &draw.transform.m[0][0]);
-        glUniform1f(draw.alphaRefLocation, draw.alphaRef);
+        if (previous == nullptr || draw.program != previous->program)
+            glUseProgram(draw.program);
+        ApplyRecordedState(draw, previous);
+        const RecordedDraw*& last = lastOfProgram[draw.program];
+        for (size_t u = 0; u < draw.uniforms.size(); ++u)
+        {
+            const RecordedUniform& uniform = draw.uniforms[u];
+            if (last != nullptr && last->uniforms.size() == draw.uniforms.size() &&
+                last->uniforms[u].floats == uniform.floats && last->uniforms[u].integers == uniform.integers)
+                continue;
+            const GLsizei count = uniform.count;
+            switch (uniform.type)
+            {
+            case GL_FLOAT:
+                glUniform1fv(uniform.location, count, uniform.floats.data());
+                break;
+            case GL_FLOAT_VEC2:
+                glUniform2fv(uniform.location, count, uniform.floats.data());
+                break;
+            case GL_FLOAT_VEC3:
+                glUniform3fv(uniform.location, count, uniform.floats.data());
+                break;
+            case GL_FLOAT_VEC4:
+                glUniform4fv(uniform.location, count, uniform.floats.data());
+                break;
+            case GL_FLOAT_MAT2:
+                glUniformMatrix2fv(uniform.location, count, GL_FALSE, uniform.floats.data());
+                break;
+            case GL_FLOAT_MAT3:
+                glUniformMatrix3fv(uniform.location, count, GL_FALSE, uniform.floats.data());
+                break;
+            case GL_FLOAT_MAT4:
+                glUniformMatrix4fv(uniform.location, count, GL_FALSE, uniform.floats.data());
+                break;
+            case GL_INT_VEC2:
+            case GL_BOOL_VEC2:
+                glUniform2iv(uniform.location, count, uniform.integers.data());
+                break;
+            case GL_INT_VEC3:
+            case GL_BOOL_VEC3:
+                glUniform3iv(uniform.location, count, uniform.integers.data());
+                break;
+            case GL_INT_VEC4:
+            case GL_BOOL_VEC4:
+                glUniform4iv(uniform.location, count, uniform.integers.data());
+                break;
+            default:
+                // Integers, booleans and samplers.
+                glUniform1iv(uniform.location, count, uniform.integers.data());
+                break;
+            }
+        }
+        last = &draw;
         glBindVertexArray(draw.mesh.vertexArray);
         glDrawElements(draw.mode, draw.mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+        previous = &draw;
     }
-    glBindSampler(0, 0);
-    // The placed meshes' states for the next frame.
+    // The placed meshes' states for the next frame: GL's fixed stages off, the frame's viewport, depth and culling.
+    for (GLuint unit = 0; unit < D3D9_RECORDED_UNITS; ++unit)
+        glBindSampler(unit, 0);
+    glUseProgram(0);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilMask(~0u);
     glViewport(0, 0, static_cast<GLsizei>(m_Width), static_cast<GLsizei>(m_Height));
     glDepthRange(0.0, 1.0);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ZERO);
     glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
     glCullFace(GL_FRONT);
 }
 

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 class GLContext;
@@ -45,10 +47,12 @@ public:
     void AddDraw(uint32_t mesh, uint32_t texture, const D3DMATRIX& world, const std::array<float, 3>& material);
 
     // A draw a device made (see D3D9SetDrawRecorder), drawn again after the placed meshes as plain GL: its vertices
-    // coloured by their colours and stage 0's texture, under its transforms, viewport and depth, blend, alpha-test
-    // and cull states. Lines and points stay lines and points; strips and fans become lists. A draw into another
-    // target (a texture) lands in this frame, in a viewport of the same size, so that it costs as many pixels.
-    void AddRecordedDraw(const D3D9DrawRecord& record);
+    // as GL took them, the same program's stages compiled here with its uniforms' values (or GL's fixed stages), and
+    // the state GL held: transforms, lights and material, fog, every unit's texture and sampler, depth, blend, alpha
+    // test, stencil, culling and viewport. Only the state that differs from the draw before is sent. Lines and points
+    // stay lines and points; strips and fans become lists. A draw into another target (a texture) lands in this
+    // frame, in a viewport of the same size, so that it costs as many pixels.
+    bool AddRecordedDraw(const D3D9DrawRecord& record);
     uint32_t GetNumRecordedDraws() const { return static_cast<uint32_t>(m_RecordedDraws.size()); }
     // Each frame ends with a copy of the whole frame, rows turned over, into a second colour buffer, as a frame
     // handed to a window is copied.
@@ -77,25 +81,30 @@ private:
         uint32_t buffers[2];
         int32_t indexCount;
     };
+    struct RecordedUniform
+    {
+        int32_t location;
+        uint32_t type;
+        int32_t count;
+        std::vector<float> floats;
+        std::vector<int32_t> integers;
+    };
     struct RecordedDraw
     {
         Mesh mesh;
         uint32_t mode;
-        D3DMATRIX transform;
         uint32_t program;
-        int32_t transformLocation, alphaRefLocation;
-        uint32_t texture;
-        uint32_t sampler;
-        bool depthTest, depthWrite, blend, alphaTest, cull;
-        uint32_t depthFunc, sourceFactor, destFactor, alphaFunc, cullFace;
-        float alphaRef;
-        int32_t viewport[4];
-        float depthRange[2];
+        std::vector<RecordedUniform> uniforms;
+        uint32_t samplers[D3D9_RECORDED_UNITS];
+        D3D9GLState state;
     };
-
     bool MakeCurrent();
     void Destroy();
     Mesh MakeMesh(const std::vector<GLReferenceVertex>& vertices, const std::vector<uint32_t>& indices);
+    Mesh MakeRecordedMesh(const D3D9DrawRecord& record, const std::vector<uint32_t>& indices);
+    uint32_t ProgramFor(const std::string& vertexShader, const std::string& fragmentShader);
+    uint32_t SamplerFor(const D3D9GLState::Units& units, uint32_t unit);
+    void ApplyRecordedState(const RecordedDraw& draw, const RecordedDraw* previous);
     void DrawRecorded();
 
     std::unique_ptr<GLContext> m_pContext;
@@ -104,19 +113,9 @@ private:
     uint32_t m_Framebuffer = 0;
     uint32_t m_Renderbuffers[2] = {};
     uint32_t m_Program = 0;
-    // The recorded draws' programs, one per texturing and alpha-test function (a uniform branch would cost the
-    // software rasterizer every path), each with its transform and reference locations; and their samplers, one per
-    // filtering.
-    struct FlatProgram
-    {
-        uint32_t program = 0;
-        int32_t transform = -1;
-        int32_t alphaRef = -1;
-    };
-    FlatProgram& FlatProgramFor(bool textured, uint32_t alphaFunc);
-    uint32_t SamplerFor(uint32_t minFilter, uint32_t magFilter, bool wraps);
-    std::map<uint32_t, FlatProgram> m_FlatPrograms;
-    std::map<uint32_t, uint32_t> m_Samplers;
+    // The recorded draws' programs by their stages' sources, and their samplers by their parameters' bytes.
+    std::map<std::pair<std::string, std::string>, uint32_t> m_RecordedPrograms;
+    std::map<std::string, uint32_t> m_Samplers;
     bool m_CopiesFrame = false;
     uint32_t m_CopyFramebuffer = 0;
     uint32_t m_CopyRenderbuffer = 0;

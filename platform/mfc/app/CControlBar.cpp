@@ -258,8 +258,13 @@ void CToolBar::Rebuild()
             tip.erase(0, tip.find(u'\n') + 1);
         else
             tip.clear();
-        bar->AddTool(AfxWxIdOfCommand(button.id), wxString(), image, AfxToWx(tip),
-                     (button.style & TBBS_CHECKBOX) != 0 ? wxITEM_CHECK : wxITEM_NORMAL);
+        // A rebuilt tool shows the state its button already had.
+        const int id = AfxWxIdOfCommand(button.id);
+        const bool checkTool = (button.style & (TBBS_CHECKBOX | TBBS_CHECKED)) != 0;
+        bar->AddTool(id, wxString(), image, AfxToWx(tip), checkTool ? wxITEM_CHECK : wxITEM_NORMAL);
+        if (checkTool)
+            bar->ToggleTool(id, (button.style & TBBS_CHECKED) != 0);
+        bar->EnableTool(id, (button.style & TBBS_DISABLED) == 0);
     }
     bar->Realize();
     if (m_pDockSite != nullptr && m_pDockSite->Layout() != nullptr)
@@ -285,21 +290,13 @@ int CToolBar::CommandToIndex(UINT nIDFind) const
     return -1;
 }
 
+// The buttons' styles are kept here and the tools follow them: the command states are set on every tick of the
+// frame's timer, and a state that did not change costs no look-up in the tool bar.
 UINT CToolBar::GetButtonStyle(int nIndex) const
 {
     if (nIndex < 0 || nIndex >= GetCount())
         return 0;
-    const Button& button = m_Buttons[static_cast<size_t>(nIndex)];
-    UINT style = button.style & ~(TBBS_CHECKED | TBBS_DISABLED);
-    if (auto* bar = dynamic_cast<wxAuiToolBar*>(AfxNativeOf(m_hWnd)); bar != nullptr && button.id != 0)
-    {
-        const int id = AfxWxIdOfCommand(button.id);
-        if (bar->GetToolToggled(id))
-            style |= TBBS_CHECKED;
-        if (!bar->GetToolEnabled(id))
-            style |= TBBS_DISABLED;
-    }
-    return style;
+    return m_Buttons[static_cast<size_t>(nIndex)].style;
 }
 
 void CToolBar::SetButtonStyle(int nIndex, UINT nStyle)
@@ -307,6 +304,15 @@ void CToolBar::SetButtonStyle(int nIndex, UINT nStyle)
     if (nIndex < 0 || nIndex >= GetCount())
         return;
     Button& button = m_Buttons[static_cast<size_t>(nIndex)];
+    constexpr UINT kState = TBBS_CHECKED | TBBS_DISABLED;
+    if (((button.style ^ nStyle) & kState) == 0)
+        return;
+    button.style = (button.style & ~kState) | (nStyle & kState);
+    ShowButtonState(button);
+}
+
+void CToolBar::ShowButtonState(const Button& button)
+{
     auto* bar = dynamic_cast<wxAuiToolBar*>(AfxNativeOf(m_hWnd));
     if (bar == nullptr || button.id == 0)
         return;
@@ -314,8 +320,8 @@ void CToolBar::SetButtonStyle(int nIndex, UINT nStyle)
     wxAuiToolBarItem* item = bar->FindTool(id);
     if (item == nullptr)
         return;
-    const bool checked = (nStyle & TBBS_CHECKED) != 0;
-    const bool enabled = (nStyle & TBBS_DISABLED) == 0;
+    const bool checked = (button.style & TBBS_CHECKED) != 0;
+    const bool enabled = (button.style & TBBS_DISABLED) == 0;
     // A button shows pressed only as a check tool; it becomes one the first time it is checked.
     if (checked && item->GetKind() != wxITEM_CHECK)
         item->SetKind(wxITEM_CHECK);
@@ -323,7 +329,6 @@ void CToolBar::SetButtonStyle(int nIndex, UINT nStyle)
     if (item->GetKind() == wxITEM_CHECK)
         bar->ToggleTool(id, checked);
     bar->EnableTool(id, enabled);
-    button.style = (button.style & ~(TBBS_CHECKED | TBBS_DISABLED)) | (nStyle & (TBBS_CHECKED | TBBS_DISABLED));
     if (changed)
         bar->Refresh(false);
 }
@@ -380,7 +385,7 @@ void CToolBar::ButtonClicked(UINT nID)
 {
     // The button keeps the state the command handlers give it, not the one the click toggled.
     if (const int index = CommandToIndex(nID); index >= 0)
-        SetButtonStyle(index, m_Buttons[static_cast<size_t>(index)].style);
+        ShowButtonState(m_Buttons[static_cast<size_t>(index)]);
     CWnd* owner = m_pDockSite != nullptr ? static_cast<CWnd*>(m_pDockSite) : GetParent();
     if (owner != nullptr)
         owner->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(nID), BN_CLICKED), 0);

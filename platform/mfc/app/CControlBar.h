@@ -78,6 +78,8 @@ protected:
         int image;
     };
     std::vector<Button> m_Buttons;
+    // Makes the tool show its button's checked and enabled state.
+    void ShowButtonState(const Button& button);
     HBITMAP m_hBitmap = nullptr;
     CSize m_sizeButton = CSize(23, 22);
     CSize m_sizeImage = CSize(16, 15);

@@ -3,6 +3,9 @@
 #include "mfc/window/CMenu.h"
 #include "mfc/window/CWnd.h"
 
+#include <array>
+#include <cstdint>
+
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 
 const AFX_MSGMAP* CCmdTarget::GetThisMessageMap()
@@ -17,16 +20,53 @@ const AFX_MSGMAP* CCmdTarget::GetMessageMap() const
     return GetThisMessageMap();
 }
 
-const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(UINT message, int code, UINT id) const
+namespace
 {
-    for (const AFX_MSGMAP* map = GetMessageMap(); map != nullptr;
+// A notification's entry names its code in the low word.
+bool EntryMatches(const AFX_MSGMAP_ENTRY& entry, UINT message, int code, UINT id)
+{
+    const int entryCode = message == WM_NOTIFY ? LOWORD(static_cast<UINT>(entry.code)) : entry.code;
+    return entry.message == message && entryCode == code && id >= entry.id && id <= entry.lastId;
+}
+
+// The first entry of the map or its bases for the message. Maps never change, and every tick of the frame's timer
+// routes each tool bar button's state through several of them: answers are kept in a small table by their question.
+const AFX_MSGMAP_ENTRY* FirstMatchingEntry(const AFX_MSGMAP* first, UINT message, int code, UINT id)
+{
+    struct Answer
+    {
+        const AFX_MSGMAP* map = nullptr;
+        UINT message = 0;
+        int code = 0;
+        UINT id = 0;
+        const AFX_MSGMAP_ENTRY* entry = nullptr;
+    };
+    constexpr size_t kSlots = 1024;
+    thread_local std::array<Answer, kSlots> answers;
+    const size_t hash = (reinterpret_cast<uintptr_t>(first) >> 4) * 31u + message * 131u +
+                        static_cast<UINT>(code) * 17u + id;
+    Answer& slot = answers[hash % kSlots];
+    if (slot.map == first && slot.message == message && slot.code == code && slot.id == id)
+        return slot.entry;
+    const AFX_MSGMAP_ENTRY* match = nullptr;
+    for (const AFX_MSGMAP* map = first; map != nullptr && match == nullptr;
          map = map->pfnGetBaseMap == nullptr ? nullptr : map->pfnGetBaseMap())
     {
         for (const AFX_MSGMAP_ENTRY* entry = map->lpEntries; entry->thunk != nullptr; ++entry)
-            if (entry->message == message && entry->code == code && id >= entry->id && id <= entry->lastId)
-                return entry;
+            if (EntryMatches(*entry, message, code, id))
+            {
+                match = entry;
+                break;
+            }
     }
-    return nullptr;
+    slot = {first, message, code, id, match};
+    return match;
+}
+} // namespace
+
+const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(UINT message, int code, UINT id) const
+{
+    return FirstMatchingEntry(GetMessageMap(), message, code, id);
 }
 
 BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
@@ -38,14 +78,16 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
         message = WM_NOTIFY;
         code = LOWORD(static_cast<uintptr_t>(static_cast<UINT>(nCode)));
     }
+    const AFX_MSGMAP* first = GetMessageMap();
+    if (FirstMatchingEntry(first, message, code, nID) == nullptr)
+        return FALSE;
     // Walk every matching entry, so that an _EX handler that declines passes the command on.
-    for (const AFX_MSGMAP* map = GetMessageMap(); map != nullptr;
+    for (const AFX_MSGMAP* map = first; map != nullptr;
          map = map->pfnGetBaseMap == nullptr ? nullptr : map->pfnGetBaseMap())
     {
         for (const AFX_MSGMAP_ENTRY* entry = map->lpEntries; entry->thunk != nullptr; ++entry)
         {
-            const int entryCode = message == WM_NOTIFY ? LOWORD(static_cast<UINT>(entry->code)) : entry->code;
-            if (entry->message != message || entryCode != code || nID < entry->id || nID > entry->lastId)
+            if (!EntryMatches(*entry, message, code, nID))
                 continue;
             if (pHandlerInfo != nullptr)
             {

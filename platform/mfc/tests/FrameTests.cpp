@@ -254,8 +254,28 @@ TEST_F(FrameTest, ToolBarButtonsFollowTheUpdateHandlers)
     EXPECT_NE(m_Frame->m_ToolBar.GetButtonStyle(3) & TBBS_DISABLED, 0u);
     EXPECT_EQ(m_Frame->m_ToolBar.GetButtonStyle(0) & (TBBS_DISABLED | TBBS_CHECKED), 0u);
 
-    // A click on a button is its command.
+    // The tools show those states, and a bar built again (new sizes) shows them still.
     auto* bar = static_cast<wxAuiToolBar*>(AfxNativeOf(m_Frame->m_ToolBar.m_hWnd));
+    const auto shown = [&](int index)
+    {
+        const int id = AfxWxIdOfCommand(m_Frame->m_ToolBar.GetItemID(index));
+        return std::pair(bar->GetToolToggled(id), bar->GetToolEnabled(id));
+    };
+    const UINT styles[] = {m_Frame->m_ToolBar.GetButtonStyle(0), 0, m_Frame->m_ToolBar.GetButtonStyle(2),
+                           m_Frame->m_ToolBar.GetButtonStyle(3)};
+    for (int round = 0; round < 2; ++round)
+    {
+        for (int index : {0, 2, 3})
+        {
+            const UINT style = styles[index];
+            EXPECT_EQ(m_Frame->m_ToolBar.GetButtonStyle(index), style) << "button " << index << ", round " << round;
+            EXPECT_EQ(shown(index), std::pair((style & TBBS_CHECKED) != 0, (style & TBBS_DISABLED) == 0))
+                << "button " << index << ", round " << round;
+        }
+        m_Frame->m_ToolBar.SetSizes(CSize(23, 22), CSize(16, 15));
+    }
+
+    // A click on a button is its command.
     wxCommandEvent click(wxEVT_TOOL, AfxWxIdOfCommand(ID_TEST_SHARED));
     click.SetEventObject(bar);
     bar->GetEventHandler()->ProcessEvent(click);

@@ -9,6 +9,7 @@
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -48,11 +49,34 @@ bool AfxIsMaximized(const AfxWindowRecord& record)
     return record.maximizeRequested && !record.desktopReportsMaximize;
 }
 
+namespace
+{
+// Asking the display for the pointer is two round trips to its server, and the frame's timers, the view's input
+// and every pointer message ask within the same moment; one answer serves them until the pointer moves over a
+// window of ours or a few milliseconds pass.
+struct CursorMemo
+{
+    wxPoint position;
+    std::chrono::steady_clock::time_point asked;
+    bool valid = false;
+};
+CursorMemo s_CursorMemo;
+} // namespace
+
 wxPoint AfxCursorPosition()
 {
     if (s_CursorOverride)
         return *s_CursorOverride;
-    return wxGetMousePosition();
+    constexpr auto kFresh = std::chrono::milliseconds(4);
+    const auto now = std::chrono::steady_clock::now();
+    if (!s_CursorMemo.valid || now - s_CursorMemo.asked >= kFresh)
+        s_CursorMemo = {wxGetMousePosition(), now, true};
+    return s_CursorMemo.position;
+}
+
+void AfxForgetCursorPosition()
+{
+    s_CursorMemo.valid = false;
 }
 
 void AfxSetCursorPosition(wxPoint point)

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -285,15 +286,13 @@ HWND FindWindow(LPCTSTR, LPCTSTR windowName)
 {
     if (windowName == nullptr)
         return nullptr;
-    const std::u16string name = windowName;
+    // Asked on every tick of the frame's timers (is an assertion box up?): the title is compared where it stands.
+    const std::u16string_view name = windowName;
     if (std::find(OpenBoxes().begin(), OpenBoxes().end(), name) != OpenBoxes().end())
         return reinterpret_cast<HWND>(static_cast<uintptr_t>(0xB0B0));
-    for (wxWindow* top : wxTopLevelWindows)
-    {
-        AfxWindowRecord* record = AfxRecordFromNative(top);
-        if (record != nullptr && record->topLevel && !record->destroying && record->text == name)
+    for (const AfxWindowRecord* record : AfxTopLevelRecords())
+        if (!record->destroying && record->text == name)
             return record->handle;
-    }
     return nullptr;
 }
 

@@ -206,6 +206,8 @@ void AfxDeliverEvent(HWND window, UINT message, WPARAM wParam, LPARAM lParam, wx
             event->Skip();
         return;
     }
+    if (message >= WM_MOUSEMOVE && message <= WM_MOUSEWHEEL)
+        AfxForgetCursorPosition();
     const bool preTranslated = IsPreTranslated(message);
     MSG msg = preTranslated ? MakeMsgWithPoint(window, message, wParam, lParam) : MakeMsg(window, message, wParam, lParam);
     if (preTranslated && AfxQueueIfLooping(msg))

@@ -103,6 +103,8 @@ struct AfxWindowRecord
 
 // The registry of live windows.
 AfxWindowRecord* AfxFindRecord(HWND window);
+// Top-level windows in the order they were made.
+const std::vector<AfxWindowRecord*>& AfxTopLevelRecords();
 AfxWindowRecord* AfxRecordFromNative(const wxWindow* native);
 wxWindow* AfxNativeOf(HWND window);
 // Brings the shown windows the top-level window owns above it, as the system keeps owned windows above their owner
@@ -154,6 +156,8 @@ void AfxNoteBoxClosed(const std::u16string& title);
 // The cursor in screen coordinates; tests may place it without moving the pointer of the display.
 wxPoint AfxCursorPosition();
 void AfxSetCursorPosition(wxPoint point);
+// The pointer moved over one of our windows: the next position is asked of the display.
+void AfxForgetCursorPosition();
 
 // Placement of a window: show state and restored rectangle (work-area coordinates for top-level windows).
 BOOL AfxGetWindowPlacement(HWND window, WINDOWPLACEMENT* placement);

@@ -8,6 +8,7 @@
 #include <wx/app.h>
 
 #include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -23,18 +24,30 @@ std::unordered_map<const wxWindow*, HWND>& NativeToHandle()
     return map;
 }
 
+std::vector<AfxWindowRecord*>& TopLevelRecords()
+{
+    static std::vector<AfxWindowRecord*> records;
+    return records;
+}
+
 // Handles are numbers that are never reused, so a stale handle finds no window instead of a newer one.
 uintptr_t s_NextHandle = 0x10010;
 
 void Unregister(AfxWindowRecord& record)
 {
     NativeToHandle().erase(record.native);
+    std::erase(TopLevelRecords(), &record);
 }
 } // namespace
 
 std::vector<wxWindow*> AfxWindowBehaviour::InputWidgets(AfxWindowRecord& record)
 {
     return {record.native};
+}
+
+const std::vector<AfxWindowRecord*>& AfxTopLevelRecords()
+{
+    return TopLevelRecords();
 }
 
 AfxWindowRecord* AfxFindRecord(HWND window)
@@ -111,6 +124,8 @@ HWND AfxCreateWindow(CWnd* object, std::unique_ptr<AfxWindowBehaviour> behaviour
         return nullptr;
     }
     NativeToHandle()[record.native] = handle;
+    if (record.topLevel)
+        TopLevelRecords().push_back(&record);
     if (!record.topLevel && (cs.style & WS_VISIBLE) == 0)
         record.native->Hide();
     if (parentRecord != nullptr)
