@@ -519,13 +519,8 @@ TEST_F(CMedDocFile, NewSaveOpenSaveGivesTheSameBytesAndTheBackupFollowsBackUpMap
     CMedDoc& doc = Doc();
     StartTerrains();
     ScriptedNewLevel dialog;
-    dialog.m_Answer = true;
-    dialog.m_Settings.m_TerrainSet[V_TERRAIN_LAYER_TOP] = 1;
-    dialog.m_Settings.m_TerrainSet[V_TERRAIN_LAYER_BOTTOM] = 0;
+    AnswerTwoLayers(dialog);
     dialog.m_Settings.m_Height[V_TERRAIN_LAYER_TOP] = 40.0f;
-    dialog.m_Settings.m_Height[V_TERRAIN_LAYER_BOTTOM] = -20.0f;
-    dialog.m_Settings.m_MapWidth = 64;
-    dialog.m_Settings.m_MapDepth = 96;
     doc.SetNewLevelSource(&dialog);
     ASSERT_TRUE(doc.OnNewDocument()); // the start-up New builds nothing
     ASSERT_TRUE(doc.OnNewDocument());
@@ -655,12 +650,7 @@ TEST_F(CMedDocFile, ASaveAfterPaintingWritesTheRegionsOfAFullBuildAndPaintedBack
     CMedDoc& doc = Doc();
     StartTerrains();
     ScriptedNewLevel dialog;
-    dialog.m_Answer = true;
-    dialog.m_Settings.m_TerrainSet[V_TERRAIN_LAYER_TOP] = 1;
-    dialog.m_Settings.m_TerrainSet[V_TERRAIN_LAYER_BOTTOM] = 0;
-    dialog.m_Settings.m_Height[V_TERRAIN_LAYER_BOTTOM] = -20.0f;
-    dialog.m_Settings.m_MapWidth = 64;
-    dialog.m_Settings.m_MapDepth = 96;
+    AnswerTwoLayers(dialog);
     doc.SetNewLevelSource(&dialog);
     ASSERT_TRUE(doc.OnNewDocument());
     ASSERT_TRUE(doc.OnNewDocument());

@@ -40,6 +40,17 @@ inline void AnswerTopLayerOnly(ScriptedNewLevel& dialog, uint32_t terrainSet)
     dialog.m_Settings.m_MapWidth = dialog.m_Settings.m_MapDepth = 64;
 }
 
+// New answered with two layers, 64 x 96: the top of terrain set 1, the bottom of set 0 twenty below.
+inline void AnswerTwoLayers(ScriptedNewLevel& dialog)
+{
+    dialog.m_Answer = true;
+    dialog.m_Settings.m_TerrainSet[V_TERRAIN_LAYER_TOP] = 1;
+    dialog.m_Settings.m_TerrainSet[V_TERRAIN_LAYER_BOTTOM] = 0;
+    dialog.m_Settings.m_Height[V_TERRAIN_LAYER_BOTTOM] = -20.0f;
+    dialog.m_Settings.m_MapWidth = 64;
+    dialog.m_Settings.m_MapDepth = 96;
+}
+
 // New answered with a top layer of the set, after the program's start-up New, which builds nothing.
 inline void MakeTopLayerLevel(CMedDoc& doc, ScriptedNewLevel& dialog, uint32_t terrainSet = 0)
 {
