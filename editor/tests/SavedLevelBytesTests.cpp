@@ -19,9 +19,9 @@ using namespace MedTest;
 
 namespace
 {
-constexpr uint32_t kSeed = 20261217;
+constexpr uint32_t kSavedLevelSeed = 20261217;
 // Large enough that a layer's vertex block implodes in several segments.
-constexpr uint32_t kTiles = 128;
+constexpr uint32_t kSavedLevelTiles = 128;
 
 float HillHeight(uint32_t column, uint32_t row, uint32_t layer)
 {
@@ -30,16 +30,16 @@ float HillHeight(uint32_t column, uint32_t row, uint32_t layer)
            std::sin((x + y) * 0.023f) * 14.0f;
 }
 
-struct Difference
+struct DifferingBytes
 {
     size_t count = 0;
     size_t first = 0;
     size_t last = 0;
 };
 
-Difference Compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+DifferingBytes CompareBytes(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
 {
-    Difference d;
+    DifferingBytes d;
     for (size_t i = 0; i < a.size() && i < b.size(); ++i)
         if (a[i] != b[i])
         {
@@ -108,12 +108,12 @@ protected:
 TEST_F(SavedLevelBytesTests, ALevelMadeAlikeSavesTheSameBytesOnOneThreadAndOnSeveral)
 {
     V_ParallelForThreadLimit() = 1;
-    const std::vector<uint8_t> oneThread = MakeAndSave(kTiles, kSeed, u"one.hvm");
+    const std::vector<uint8_t> oneThread = MakeAndSave(kSavedLevelTiles, kSavedLevelSeed, u"one.hvm");
     V_ParallelForThreadLimit() = 0;
-    const std::vector<uint8_t> severalThreads = MakeAndSave(kTiles, kSeed, u"several.hvm");
+    const std::vector<uint8_t> severalThreads = MakeAndSave(kSavedLevelTiles, kSavedLevelSeed, u"several.hvm");
     ASSERT_FALSE(oneThread.empty());
     ASSERT_EQ(oneThread.size(), severalThreads.size());
-    const Difference d = Compare(oneThread, severalThreads);
+    const DifferingBytes d = CompareBytes(oneThread, severalThreads);
     EXPECT_EQ(d.count, 0u) << "bytes " << d.first << " to " << d.last << " differ";
 }
 } // namespace
