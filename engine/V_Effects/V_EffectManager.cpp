@@ -28,7 +28,11 @@ bool V_EffectManager::Init()
     V_ASSERT_MSG(m_pEffects, u"m_pEffects");
     m_NumEffects = kMaxEffects;
     for (uint32_t i = 0; i < m_NumEffects; ++i)
+    {
+        // Every effect's emitter list made now, so starting an effect later allocates nothing.
+        m_pEffects[i].GetEmitters().Reserve(V_EFFECT_MAX_EMITTERS);
         m_FreeEffects.AddTail(&m_pEffects[i]);
+    }
     return true;
 }
 

@@ -43,6 +43,7 @@ V_EffectModelNode* V_EffectModelPool::AcquireModel(uint32_t modelDataID)
         return nullptr;
     }
     hModel->m_ModelDataID = modelDataID;
+    hModel->m_Holders = 1;
     hModel->m_pPrevUsed = m_pUsedTail;
     hModel->m_pNextUsed = nullptr;
     if (m_pUsedTail)
@@ -68,10 +69,22 @@ void V_EffectModelPool::Unlink(V_EffectModelNode* hModel)
     --m_NumUsed;
 }
 
+void V_EffectModelPool::HoldModel(V_EffectModelNode* hModel)
+{
+    if (hModel && hModel->m_ModelDataID != V_MAX_ULONG)
+        ++hModel->m_Holders;
+}
+
 void V_EffectModelPool::ReleaseModel(V_EffectModelNode* hModel)
 {
     if (!hModel || hModel->m_ModelDataID == V_MAX_ULONG)
         return;
+    if (hModel->m_Holders > 1)
+    {
+        --hModel->m_Holders;
+        return;
+    }
+    hModel->m_Holders = 0;
     if (m_pHost)
         m_pHost->ResetModel(hModel->m_Slot);
     hModel->m_ModelDataID = V_MAX_ULONG;
@@ -86,6 +99,7 @@ void V_EffectModelPool::ReleaseAll()
         if (m_pHost)
             m_pHost->ResetModel(hModel->m_Slot);
         hModel->m_ModelDataID = V_MAX_ULONG;
+        hModel->m_Holders = 0;
     }
     for (V_EffectModelNode& model : m_Models)
         model.m_pPrevUsed = model.m_pNextUsed = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
-// The models that model particles show, taken from a fixed set of 512 while effect definitions are read, and all
-// given back together when the effect system starts or stops. The pool holds slots; the models themselves live
+// The models that model particles show, taken from a fixed set of 512 while effect definitions are read, given back
+// when the last key frame holding one goes (a definition read again, as every open of a level does, would otherwise
+// use the set up), and all together when the effect system starts or stops. The pool holds slots; the models themselves live
 // in the model system, which installs a V_EffectModelHost that builds, animates and draws the model of a slot
 // with an effect model manager of its own. Without a host no model is ever built.
 
@@ -34,11 +35,13 @@ public:
     virtual void KillModelManager() = 0;
 };
 
-// A model of the pool: its slot and the model data it was built from (V_MAX_ULONG while free).
+// A model of the pool: its slot, the model data it was built from (V_MAX_ULONG while free) and how many key frames
+// hold it (copies of a definition share its models).
 struct V_EffectModelNode
 {
     uint32_t m_Slot = 0;
     uint32_t m_ModelDataID = 0xFFFFFFFFu;
+    uint32_t m_Holders = 0;
     V_EffectModelNode* m_pPrevUsed = nullptr;
     V_EffectModelNode* m_pNextUsed = nullptr;
 };
@@ -53,7 +56,11 @@ public:
     static bool Init();
     static void Kill();
     // Null when every model is in use, when no host is installed or when the model cannot be built.
+    // The model comes with one holder.
     static V_EffectModelNode* AcquireModel(uint32_t modelDataID);
+    // One more holder of a model in use; nothing for null or a free model.
+    static void HoldModel(V_EffectModelNode* hModel);
+    // Drops one holder; the last one gives the model back to the free list.
     static void ReleaseModel(V_EffectModelNode* hModel);
     static void ReleaseAll();
     static uint32_t GetModelID(const V_EffectModelNode* hModel);

@@ -1,5 +1,7 @@
 #include "V_Effects/data/V_EffectKeyFrameRecords.h"
 
+#include "V_Effects/V_EffectModelPool.h"
+
 #include "V_Standard/math/V_Clamp.h"
 #include "V_Standard/math/V_Math.h"
 
@@ -319,6 +321,8 @@ V_ParticleDataKeyFrame& V_ParticleDataKeyFrame::operator=(const V_ParticleDataKe
     m_SizeSpread = other.m_SizeSpread;
     m_UVAnimationData.CopyFrom(other.m_UVAnimationData);
     m_RenderKind = other.m_RenderKind;
+    V_EffectModelPool::HoldModel(other.m_hEffectModel);
+    V_EffectModelPool::ReleaseModel(m_hEffectModel);
     m_hEffectModel = other.m_hEffectModel;
     m_EffectModelID = other.m_EffectModelID;
     m_ModelAnimationState = other.m_ModelAnimationState;
@@ -329,6 +333,17 @@ V_ParticleDataKeyFrame& V_ParticleDataKeyFrame::operator=(const V_ParticleDataKe
     m_Interpolate = other.m_Interpolate;
     m_Time = other.m_Time;
     return *this;
+}
+
+V_ParticleDataKeyFrame::~V_ParticleDataKeyFrame()
+{
+    V_EffectModelPool::ReleaseModel(m_hEffectModel);
+}
+
+void V_ParticleDataKeyFrame::SetEffectModel(V_EffectModelNode* hModel)
+{
+    V_EffectModelPool::ReleaseModel(m_hEffectModel);
+    m_hEffectModel = hModel;
 }
 
 void V_ParticleDataKeyFrame::Reset()

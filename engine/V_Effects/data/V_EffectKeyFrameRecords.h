@@ -258,14 +258,17 @@ struct alignas(16) V_ParticleDataKeyFrame
     V_ParticleDataKeyFrame() = default;
     V_ParticleDataKeyFrame(const V_ParticleDataKeyFrame& other) { *this = other; }
     V_ParticleDataKeyFrame& operator=(const V_ParticleDataKeyFrame& other);
+    // Gives back its hold on the pool's model.
+    ~V_ParticleDataKeyFrame();
 
     // x width, y height, z model scale.
     V_Vector m_Size{0.25f, 0.25f, 1.0f};
     V_Vector m_SizeSpread;
     V_UVAnimationData m_UVAnimationData;
     int32_t m_RenderKind = V_PARTICLE_RENDER_SPRITE;
-    // The model of a model particle: the pool's node, and the model-data identifier it was asked for, which the
-    // file keeps even when the pool had no model to give.
+    // The model of a model particle: the pool's node (held by every copy of the key frame; set it with
+    // SetEffectModel), and the model-data identifier it was asked for, which the file keeps even when the pool had
+    // no model to give.
     V_EffectModelNode* m_hEffectModel = nullptr;
     int32_t m_EffectModelID = -1;
     // -1: the model's first state.
@@ -278,6 +281,8 @@ struct alignas(16) V_ParticleDataKeyFrame
     float m_Time = 0.0f;
 
     void Reset();
+    // Holds the model (taken from the pool for this key frame) in place of the one it held.
+    void SetEffectModel(V_EffectModelNode* hModel);
     // Every field but the pool's node; the embedded UV animation only by its resource identifier.
     bool operator==(const V_ParticleDataKeyFrame& other) const;
     static void Blend(const V_ParticleDataKeyFrame& current, const V_ParticleDataKeyFrame& next, float alpha,

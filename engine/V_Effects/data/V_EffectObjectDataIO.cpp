@@ -91,8 +91,8 @@ bool ReadParticleKeyFrame(V_File& file, V_ParticleDataKeyFrame& k)
     V_EffectBlockReader f(b, version);
     ParticleKeyFrameFields(f, k);
     // The identifier is kept even when the effect model pool has no model to give, so a save keeps the model.
-    k.m_hEffectModel =
-        k.m_EffectModelID >= 0 ? V_EffectModelPool::AcquireModel(static_cast<uint32_t>(k.m_EffectModelID)) : nullptr;
+    k.SetEffectModel(k.m_EffectModelID >= 0 ? V_EffectModelPool::AcquireModel(static_cast<uint32_t>(k.m_EffectModelID))
+                                            : nullptr);
     return k.m_RenderKind != V_PARTICLE_RENDER_SPRITE || k.m_UVAnimationData.ReadImage(file);
 }
 

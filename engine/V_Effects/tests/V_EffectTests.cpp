@@ -5,6 +5,7 @@
 #include "V_Effects/V_EffectKeyFramedEmitter.h"
 #include "V_Effects/V_EffectLight.h"
 #include "V_Effects/V_EffectModelPool.h"
+#include "V_Effects/data/V_EffectKeyFrameRecords.h"
 #include "V_Rasterizer/scene/V_LightManager.h"
 #include "V_Standard/system/V_Limits.h"
 #include "ScriptedMessageBoxes.h"
@@ -229,4 +230,51 @@ TEST(V_EffectModelPool, HandsOutAtMost512ModelsAndTakesThemBackTogether)
     V_EffectModelPool::Init();
     EXPECT_FALSE(V_EffectModelPool::AcquireModel(7));
     V_EffectModelPool::Kill();
+}
+
+TEST(V_EffectModelPool, KeyFramesHoldTheirModelUntilTheLastCopyGoes)
+{
+    RecordingModelHost host;
+    V_EffectModelPool::SetHost(&host);
+    V_EffectModelPool::Init();
+    // A definition read again for every open of a level takes a model each time: the pool must not run dry.
+    for (uint32_t read = 0; read < 2 * V_EffectModelPool::kNumModels; ++read)
+    {
+        V_ParticleDataKeyFrame keyFrame;
+        keyFrame.SetEffectModel(V_EffectModelPool::AcquireModel(7));
+        ASSERT_TRUE(keyFrame.m_hEffectModel) << read;
+    }
+    EXPECT_EQ(V_EffectModelPool::GetNumUsed(), 0u);
+
+    V_EffectModelNode* hModel = nullptr;
+    {
+        auto* pOriginal = new V_ParticleDataKeyFrame;
+        pOriginal->SetEffectModel(V_EffectModelPool::AcquireModel(9));
+        hModel = pOriginal->m_hEffectModel;
+        ASSERT_TRUE(hModel);
+        V_ParticleDataKeyFrame copied(*pOriginal);
+        V_ParticleDataKeyFrame assigned;
+        assigned = copied;
+        delete pOriginal;
+        copied.Reset();
+        EXPECT_EQ(V_EffectModelPool::GetModelID(hModel), 9u) << "one copy still holds it";
+        EXPECT_EQ(assigned.m_hEffectModel, hModel);
+        // Taking another model gives the first one back.
+        assigned.SetEffectModel(V_EffectModelPool::AcquireModel(10));
+        EXPECT_EQ(V_EffectModelPool::GetModelID(hModel), V_MAX_ULONG);
+        EXPECT_EQ(V_EffectModelPool::GetNumUsed(), 1u);
+    }
+    EXPECT_EQ(V_EffectModelPool::GetNumUsed(), 0u);
+    // Models the stop took back are not given back again by the key frames that held them.
+    V_ParticleDataKeyFrame held;
+    held.SetEffectModel(V_EffectModelPool::AcquireModel(11));
+    V_EffectModelPool::Kill();
+    V_EffectModelPool::Init();
+    const uint32_t slot = held.m_hEffectModel->m_Slot;
+    const uint32_t resetsBefore = host.resets[slot];
+    held.Reset();
+    EXPECT_EQ(host.resets[slot], resetsBefore);
+    EXPECT_EQ(V_EffectModelPool::GetNumUsed(), 0u);
+    V_EffectModelPool::Kill();
+    V_EffectModelPool::SetHost(nullptr);
 }

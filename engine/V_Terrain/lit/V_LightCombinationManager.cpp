@@ -207,6 +207,10 @@ void V_LightCombinationManager::IndexCombinations()
         m_Entries.back().m_UnassignedNode = m_UnassignedCombinations.AddTail(pCombination);
         m_ByLightCount[numLights].push_back(index);
     }
+    // Lights that are gone (their IDs are not reused soon) keep no list, so the lists do not pile up over edits.
+    for (auto& combinations : m_CombinationsByLight)
+        if (combinations.empty() && combinations.capacity() != 0)
+            std::vector<uint32_t>().swap(combinations);
     if (m_Children.size() < numCombinations)
     {
         m_Children.resize(numCombinations);
