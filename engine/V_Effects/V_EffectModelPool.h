@@ -1,9 +1,9 @@
 #pragma once
 // The models that model particles show, taken from a fixed set of 512 while effect definitions are read, given back
-// when the last key frame holding one goes (a definition read again, as every open of a level does, would otherwise
-// use the set up), and all together when the effect system starts or stops. The pool holds slots; the models themselves live
-// in the model system, which installs a V_EffectModelHost that builds, animates and draws the model of a slot
-// with an effect model manager of its own. Without a host no model is ever built.
+// when the last key frame holding one goes (every open of a level reads its effects' definitions again, which would
+// otherwise use the whole set up), and all together when the effect system starts or stops. The pool holds slots;
+// the models themselves live in the model system, which installs a V_EffectModelHost that builds, animates and
+// draws the model of a slot with an effect model manager of its own. Without a host no model is ever built.
 
 #include "V_Standard/containers/V_PointerList.h"
 #include "V_Standard/math/V_Color.h"
