@@ -243,13 +243,13 @@ bool V_Terrain::AllocateGrid(float gridResolution, float worldWidth, float world
     return true;
 }
 
-void V_Terrain::AllocateVertices()
+void V_Terrain::AllocateVertices(const uint8_t* pRecords)
 {
     const uint32_t numVerts = m_NumVertsAcross * m_NumVertsDeep;
     m_pTerrainVertices = V_NewArrayStorage<V_TerrainVertex>(numVerts, V_THIS_FILE, __LINE__);
     m_pVertexShapes = V_NewArrayStorage<V_TerrainVertexShape>(numVerts, V_THIS_FILE, __LINE__);
     // A level's grid is tens of megabytes: its records are made in runs side by side, each thread faulting in its
-    // own pages.
+    // own pages, and a read vertex takes its stored words while it is at hand.
     constexpr uint32_t run = 32768;
     V_ParallelFor(
         V_CeilDivide(numVerts, run),
@@ -258,7 +258,9 @@ void V_Terrain::AllocateVertices()
             const uint32_t first = index * run, end = std::min(numVerts, first + run);
             for (uint32_t i = first; i < end; ++i)
             {
-                new (&m_pTerrainVertices[i]) V_TerrainVertex();
+                V_TerrainVertex* pVertex = new (&m_pTerrainVertices[i]) V_TerrainVertex();
+                if (pRecords)
+                    V_DecodeVertexRecord(pRecords + static_cast<size_t>(i) * V_TERRAIN_VERTEX_RECORD_SIZE, *pVertex);
                 new (&m_pVertexShapes[i]) V_TerrainVertexShape();
             }
         },

@@ -476,7 +476,9 @@ private:
     // (m_pPendingVertexBlock) and BuildAfterRead allocates the vertices once it has exploded whole.
     bool AllocateGrid(float gridResolution, float worldWidth, float worldDepth, const V_Vector& origin,
                       V_File* pVertexBlock = nullptr);
-    void AllocateVertices();
+    // Default vertices, each with the stored words of its record when records (V_TERRAIN_VERTEX_RECORD_SIZE bytes a
+    // vertex) are given.
+    void AllocateVertices(const uint8_t* pRecords = nullptr);
     void FreeBuffers();
     bool CreatePassMaterials(uint32_t firstPass);
     bool IsSoundQuadTreeLayout() const;
