@@ -92,6 +92,7 @@ void V_Terrain::Kill()
 {
     m_pPendingVertexBlock.Reset();
     m_BuildPending = false;
+    m_LeafTexturesPending = false;
     FreeBuffers();
     for (V_TerrainDrawPass& pass : m_pDrawPasses)
     {
@@ -326,8 +327,9 @@ bool V_Terrain::InitQuadTrees(uint32_t numTilesAcrossPerSubQuadTree, uint32_t nu
     ClearVisibleLeafNodes();
     m_VisibleSubQuadTrees.RemoveAll();
     m_HasVisibilityFrustum = false;
-    // Each leaf takes its textures as it is laid out, and every sphere is computed from the heights as they are.
+    // Every sphere is computed from the heights as they are; the leaves' textures wait until they are asked for.
     m_SuperQuadTree.Init(this, m_NumTilesAcrossPerSubQuadTree, m_NumTilesDeepPerSubQuadTree);
+    m_LeafTexturesPending = true;
     m_StaleSphereVertices.Clear();
     return true;
 }
