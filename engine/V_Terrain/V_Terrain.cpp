@@ -92,6 +92,7 @@ void V_Terrain::Kill()
 {
     m_pPendingVertexBlock.Reset();
     m_BuildPending = false;
+    m_LeafTexturesPending = false;
     FreeBuffers();
     for (V_TerrainDrawPass& pass : m_pDrawPasses)
     {
@@ -243,13 +244,13 @@ bool V_Terrain::AllocateGrid(float gridResolution, float worldWidth, float world
     return true;
 }
 
-void V_Terrain::AllocateVertices()
+void V_Terrain::AllocateVertices(const uint8_t* pRecords)
 {
     const uint32_t numVerts = m_NumVertsAcross * m_NumVertsDeep;
     m_pTerrainVertices = V_NewArrayStorage<V_TerrainVertex>(numVerts, V_THIS_FILE, __LINE__);
     m_pVertexShapes = V_NewArrayStorage<V_TerrainVertexShape>(numVerts, V_THIS_FILE, __LINE__);
     // A level's grid is tens of megabytes: its records are made in runs side by side, each thread faulting in its
-    // own pages.
+    // own pages, and a read vertex takes its stored words while it is at hand.
     constexpr uint32_t run = 32768;
     V_ParallelFor(
         V_CeilDivide(numVerts, run),
@@ -258,7 +259,9 @@ void V_Terrain::AllocateVertices()
             const uint32_t first = index * run, end = std::min(numVerts, first + run);
             for (uint32_t i = first; i < end; ++i)
             {
-                new (&m_pTerrainVertices[i]) V_TerrainVertex();
+                V_TerrainVertex* pVertex = new (&m_pTerrainVertices[i]) V_TerrainVertex();
+                if (pRecords)
+                    V_DecodeVertexRecord(pRecords + static_cast<size_t>(i) * V_TERRAIN_VERTEX_RECORD_SIZE, *pVertex);
                 new (&m_pVertexShapes[i]) V_TerrainVertexShape();
             }
         },
@@ -324,8 +327,9 @@ bool V_Terrain::InitQuadTrees(uint32_t numTilesAcrossPerSubQuadTree, uint32_t nu
     ClearVisibleLeafNodes();
     m_VisibleSubQuadTrees.RemoveAll();
     m_HasVisibilityFrustum = false;
-    // Each leaf takes its textures as it is laid out, and every sphere is computed from the heights as they are.
+    // Every sphere is computed from the heights as they are; the leaves' textures wait until they are asked for.
     m_SuperQuadTree.Init(this, m_NumTilesAcrossPerSubQuadTree, m_NumTilesDeepPerSubQuadTree);
+    m_LeafTexturesPending = true;
     m_StaleSphereVertices.Clear();
     return true;
 }

@@ -336,6 +336,14 @@ public:
     void SetVisible(bool visible) { m_IsVisible = visible ? 1 : 0; }
     // Each leaf node fetches its textures again.
     void RefreshLeafNodeTextures();
+    // Newly laid out leaves fetch their textures only when one is first asked for (or all are refreshed): a level's
+    // editor gives the channels and stages their textures after the load and then refreshes every leaf.
+    void BringLeafTexturesUpToDate()
+    {
+        if (m_LeafTexturesPending)
+            RefreshLeafNodeTextures();
+    }
+    bool AreLeafTexturesPending() const { return m_LeafTexturesPending; }
     // The sub-quad-trees of the list recompute the spheres of their leaves whose heights were written since (the
     // super quad tree keeps its own until UpdateSuperQuadTreeBounds, which recomputes every one); both then update
     // the visibility. The list's form walks only its own trees again unless the view has moved since the last walk:
@@ -476,7 +484,9 @@ private:
     // (m_pPendingVertexBlock) and BuildAfterRead allocates the vertices once it has exploded whole.
     bool AllocateGrid(float gridResolution, float worldWidth, float worldDepth, const V_Vector& origin,
                       V_File* pVertexBlock = nullptr);
-    void AllocateVertices();
+    // Default vertices, each with the stored words of its record when records (V_TERRAIN_VERTEX_RECORD_SIZE bytes a
+    // vertex) are given.
+    void AllocateVertices(const uint8_t* pRecords = nullptr);
     void FreeBuffers();
     bool CreatePassMaterials(uint32_t firstPass);
     bool IsSoundQuadTreeLayout() const;
@@ -653,6 +663,8 @@ private:
     // The vertex block of a section read but not yet built, exploding on its own thread.
     V_OwnedPtr<V_VertexBlockReader> m_pPendingVertexBlock;
     bool m_BuildPending = false;
+    // The leaves were laid out and have not fetched their textures since.
+    bool m_LeafTexturesPending = false;
     // Vertices changed since the sub-quad-trees last heard of it: heights and normals, colours, holes.
     V_TerrainVertexRect m_ChangedVertices;
     V_TerrainVertexRect m_ChangedColors;

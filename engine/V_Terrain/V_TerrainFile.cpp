@@ -185,11 +185,14 @@ bool V_Terrain::BuildAfterRead()
     if (!m_BuildPending)
         return false;
     m_BuildPending = false;
-    const V_OwnedPtr<V_VertexBlockReader> pBlock = std::move(m_pPendingVertexBlock);
+    V_OwnedPtr<V_VertexBlockReader> pBlock = std::move(m_pPendingVertexBlock);
     if (!pBlock || !pBlock->WaitForExplode())
         return false;
-    AllocateVertices();
-    if (!pBlock->Finish(m_pTerrainVertices, m_NumVertsAcross * m_NumVertsDeep))
+    // The vertices are made from their records in one pass over them; a block of another count leaves them as made.
+    const uint8_t* pRecords = pBlock->GetRecords(m_NumVertsAcross * m_NumVertsDeep);
+    AllocateVertices(pRecords);
+    pBlock.Reset();
+    if (!pRecords)
         return false;
     FinishLoad();
     return m_SuperQuadTree.GetNumSubQuadTrees() > 0;

@@ -121,11 +121,10 @@ void V_TerrainSubQuadTree::LayOutLeaves()
     const V_TerrainTileRange whole{m_FirstTileX, m_FirstTileY, m_FirstTileX + tilesAcross, m_FirstTileY + tilesDeep};
     m_LeafAtCell.assign(static_cast<size_t>(m_NumLeafNodesAcross) * m_NumLeafNodesDeep, V_MAX_ULONG);
     m_HasSpheres = false;
-    const V_TerrainLeafTexturePlan plan(*m_pTerrain);
     m_NumLeafNodesAssigned = m_Layout.LayOutLeaves(whole, m_NumTilesAcross, m_NumTilesDeep,
-                                                   [this, &plan](uint32_t leaf, uint32_t x, uint32_t y)
+                                                   [this](uint32_t leaf, uint32_t x, uint32_t y)
                                                    {
-                                                       m_pLeafNodes[leaf].Init(this, x, y, plan);
+                                                       m_pLeafNodes[leaf].Place(this, x, y);
                                                        const size_t cell = LeafCell(x, y);
                                                        if (cell < m_LeafAtCell.size())
                                                            m_LeafAtCell[cell] = leaf;

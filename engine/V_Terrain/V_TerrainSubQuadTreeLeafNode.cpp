@@ -16,9 +16,18 @@ uintptr_t Key(HVTEXTURE h)
     return reinterpret_cast<uintptr_t>(h);
 }
 
+// A leaf's textures are read only once its terrain has fetched those of newly laid out leaves.
+void BringTexturesUpToDate(const V_TerrainSubQuadTreeLeafNode& leaf)
+{
+    if (V_Terrain* pTerrain = leaf.m_pSubQuadTree ? leaf.m_pSubQuadTree->GetTerrain() : nullptr)
+        pTerrain->BringLeafTexturesUpToDate();
+}
+
 template <typename Compare>
 bool EveryHandle(const V_TerrainSubQuadTreeLeafNode& a, const V_TerrainSubQuadTreeLeafNode& b, Compare compare)
 {
+    BringTexturesUpToDate(a);
+    BringTexturesUpToDate(b);
     for (uint32_t pass = 0; pass < V_TERRAIN_DRAW_PASSES; ++pass)
         for (uint32_t stage = 0; stage < V_TERRAIN_DRAW_STAGES_PER_PASS; ++stage)
             if (!compare(Key(a.m_hTextures[pass][stage]), Key(b.m_hTextures[pass][stage])))
@@ -49,23 +58,18 @@ void V_TerrainSubQuadTreeLeafNode::ResetTextureCoordinateLookups()
 void V_TerrainSubQuadTreeLeafNode::Init(V_TerrainSubQuadTree* pParentSubQuadTree, uint32_t tileOffsetX,
                                         uint32_t tileOffsetY)
 {
-    Reset();
-    V_ASSERT(pParentSubQuadTree);
-    m_pSubQuadTree = pParentSubQuadTree;
-    m_TileOffsetX = tileOffsetX;
-    m_TileOffsetY = tileOffsetY;
+    Place(pParentSubQuadTree, tileOffsetX, tileOffsetY);
     UpdateTextures();
 }
 
-void V_TerrainSubQuadTreeLeafNode::Init(V_TerrainSubQuadTree* pParentSubQuadTree, uint32_t tileOffsetX,
-                                        uint32_t tileOffsetY, const V_TerrainLeafTexturePlan& plan)
+void V_TerrainSubQuadTreeLeafNode::Place(V_TerrainSubQuadTree* pParentSubQuadTree, uint32_t tileOffsetX,
+                                         uint32_t tileOffsetY)
 {
     Reset();
     V_ASSERT(pParentSubQuadTree);
     m_pSubQuadTree = pParentSubQuadTree;
     m_TileOffsetX = tileOffsetX;
     m_TileOffsetY = tileOffsetY;
-    UpdateTextures(plan);
 }
 
 // The first passes and stages reach a leaf whatever the terrain's pass and stage counts say.
@@ -125,6 +129,8 @@ void V_TerrainSubQuadTreeLeafNode::UpdateTextures(const V_TerrainLeafTexturePlan
 
 void V_TerrainSubQuadTreeLeafNode::SetTexture(uint32_t passIndex, uint32_t stageIndex, HVTEXTURE hTexture)
 {
+    // The fetch of the others must not come later and replace this one.
+    BringTexturesUpToDate(*this);
     V_ASSERT(passIndex < V_TERRAIN_DRAW_PASSES);
     V_ASSERT(stageIndex < V_TERRAIN_DRAW_STAGES_PER_PASS);
     if (passIndex < V_TERRAIN_DRAW_PASSES && stageIndex < V_TERRAIN_DRAW_STAGES_PER_PASS)
@@ -133,6 +139,7 @@ void V_TerrainSubQuadTreeLeafNode::SetTexture(uint32_t passIndex, uint32_t stage
 
 HVTEXTURE V_TerrainSubQuadTreeLeafNode::GetTexture(uint32_t passIndex, uint32_t stageIndex) const
 {
+    BringTexturesUpToDate(*this);
     V_ASSERT(passIndex < V_TERRAIN_DRAW_PASSES);
     V_ASSERT(stageIndex < V_TERRAIN_DRAW_STAGES_PER_PASS);
     if (passIndex < V_TERRAIN_DRAW_PASSES && stageIndex < V_TERRAIN_DRAW_STAGES_PER_PASS)

@@ -59,8 +59,8 @@ public:
     // Keeps m_NumPassesToDraw and m_FirstVertex.
     void Reset();
     void Init(V_TerrainSubQuadTree* pParentSubQuadTree, uint32_t tileOffsetX, uint32_t tileOffsetY);
-    void Init(V_TerrainSubQuadTree* pParentSubQuadTree, uint32_t tileOffsetX, uint32_t tileOffsetY,
-              const V_TerrainLeafTexturePlan& plan);
+    // Init without fetching the textures: the terrain has them fetched when they are first asked for.
+    void Place(V_TerrainSubQuadTree* pParentSubQuadTree, uint32_t tileOffsetX, uint32_t tileOffsetY);
     // Fetches the texture of each of the first passes and stages at the leaf's first tile.
     void UpdateTextures();
     void UpdateTextures(const V_TerrainLeafTexturePlan& plan);

@@ -120,7 +120,8 @@ V_TerrainSubQuadTree* V_TerrainSuperQuadTree::GetSubQuadTree(uint32_t subQuadTre
 void V_TerrainSuperQuadTree::UpdateLeafNodeTextures(uint32_t tileX, uint32_t tileY)
 {
     V_ASSERT(m_pTerrain);
-    if (!m_pTerrain || !m_pSubQuadTrees)
+    // Leaves still to fetch their textures will fetch this one with the rest.
+    if (!m_pTerrain || !m_pSubQuadTrees || m_pTerrain->AreLeafTexturesPending())
         return;
     V_ASSERT(tileX < m_pTerrain->m_NumTilesAcross);
     V_ASSERT(tileY < m_pTerrain->m_NumTilesDeep);

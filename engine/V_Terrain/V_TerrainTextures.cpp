@@ -418,6 +418,7 @@ void V_Terrain::RefreshLeafNodeTextures()
 {
     // Walking the leaves where they lie, not tile by tile through the trees, keeps their records streaming from
     // memory: a large terrain's leaves do not fit the caches.
+    m_LeafTexturesPending = false;
     m_SuperQuadTree.UpdateAllLeafNodeTextures();
 }
 

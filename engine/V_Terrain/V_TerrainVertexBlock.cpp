@@ -64,13 +64,7 @@ void DecodeVertexRecords(const uint8_t* pRaw, V_TerrainVertex* pVertices, uint32
         const uint32_t end = numVerts - first < VERTEX_BLOCK_DECODE_RUN ? numVerts : first + VERTEX_BLOCK_DECODE_RUN;
         for (uint32_t i = first; i < end; ++i)
         {
-            const uint8_t* pRecord = pRaw + static_cast<size_t>(i) * V_TERRAIN_VERTEX_RECORD_SIZE;
-            V_TerrainVertex& vertex = pVertices[i];
-            vertex.m_Height = std::bit_cast<float>(V_ReadU32(pRecord));
-            vertex.m_DiffuseColor = V_Color(V_ReadU32(pRecord + 4));
-            vertex.m_SpecularColor = V_Color(V_ReadU32(pRecord + 8));
-            vertex.m_Flags = V_ReadU32(pRecord + 12);
-            vertex.m_ApplicationFlags = V_ReadU32(pRecord + 16);
+            V_DecodeVertexRecord(pRaw + static_cast<size_t>(i) * V_TERRAIN_VERTEX_RECORD_SIZE, pVertices[i]);
         }
     };
     V_ParallelFor(V_CeilDivide(numVerts, VERTEX_BLOCK_DECODE_RUN), decodeRun,
@@ -197,11 +191,9 @@ bool V_VertexBlockReader::WaitForExplode()
     return m_Exploded;
 }
 
-bool V_VertexBlockReader::Finish(V_TerrainVertex* pVertices, uint32_t numVerts)
+const uint8_t* V_VertexBlockReader::GetRecords(uint32_t numVerts)
 {
     if (!WaitForExplode() || m_Header.m_OriginalSize != uint64_t(numVerts) * V_TERRAIN_VERTEX_RECORD_SIZE)
-        return false;
-    DecodeVertexRecords(m_pRaw.get(), pVertices, numVerts);
-    m_pRaw.reset();
-    return true;
+        return nullptr;
+    return m_pRaw.get();
 }

@@ -4,9 +4,11 @@
 
 #include "V_Standard/files/V_Compress.h"
 #include "V_Standard/files/V_File.h"
+#include "V_Standard/files/V_LittleEndian.h"
 #include "V_Standard/system/V_ThreadPool.h"
 #include "V_Terrain/V_TerrainVertex.h"
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -31,6 +33,16 @@ std::vector<uint8_t> V_PackVertexBlock(const V_TerrainVertex* pVertices, uint32_
 // The records V_PackVertexBlock packs (the stored words of each vertex), and their packing: the two halves of it.
 std::vector<uint8_t> V_VertexBlockRecords(const V_TerrainVertex* pVertices, uint32_t numVerts);
 std::vector<uint8_t> V_PackVertexBlockRecords(const std::vector<uint8_t>& records);
+// The stored fields of one vertex from its record.
+inline void V_DecodeVertexRecord(const uint8_t* pRecord, V_TerrainVertex& vertex)
+{
+    vertex.m_Height = std::bit_cast<float>(V_ReadU32(pRecord));
+    vertex.m_DiffuseColor = V_Color(V_ReadU32(pRecord + 4));
+    vertex.m_SpecularColor = V_Color(V_ReadU32(pRecord + 8));
+    vertex.m_Flags = V_ReadU32(pRecord + 12);
+    vertex.m_ApplicationFlags = V_ReadU32(pRecord + 16);
+}
+
 // The block must expand to exactly the records of numVerts vertices; only the stored fields are set.
 bool V_ReadVertexBlock(V_File& file, V_TerrainVertex* pVertices, uint32_t numVerts);
 // The two halves of V_ReadVertexBlock, so that a reader can refuse a block whose head does not fit the bytes present
@@ -40,8 +52,9 @@ bool V_ReadVertexBlockData(V_File& file, const V_CompressHeader& header, V_Terra
 
 // V_ReadVertexBlockData in two steps, so that the explode runs while the caller goes on: Start reads the stored bytes
 // (after a head V_ReadVertexBlockHead checked) and explodes them as a background task, which touches nothing but
-// this reader's own memory; Finish waits for it and decodes the records into the vertices. A reader that was started
-// waits for its explode however it ends, also when it is dropped unfinished.
+// this reader's own memory; GetRecords waits for it and hands out the records, which the caller decodes with
+// V_DecodeVertexRecord as it makes its vertices. A reader that was started waits for its explode however it ends,
+// also when it is dropped unfinished.
 class V_VertexBlockReader
 {
 public:
@@ -52,7 +65,9 @@ public:
     bool Start(V_File& file, const V_CompressHeader& header);
     // Waits for the explode; false when the stored bytes did not expand to what the head claims.
     bool WaitForExplode();
-    bool Finish(V_TerrainVertex* pVertices, uint32_t numVerts);
+    // The exploded records of numVerts vertices, V_TERRAIN_VERTEX_RECORD_SIZE bytes each; null when the block did
+    // not expand or holds another count. They live as long as the reader.
+    const uint8_t* GetRecords(uint32_t numVerts);
 
 private:
     void Explode();

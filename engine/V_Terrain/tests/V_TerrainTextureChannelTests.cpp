@@ -136,6 +136,31 @@ TEST(V_TerrainTextureChannel, RefreshGivesEveryLeafItsCellsTextures)
         }
 }
 
+// Laid-out leaves fetch their textures when one is first asked for: what the channels hold by then, and a handle set
+// on a leaf before that fetch stays.
+TEST(V_TerrainTextureChannel, LaidOutLeavesFetchWhenFirstAsked)
+{
+    V_Terrain terrain;
+    ASSERT_TRUE(MakeGrid(terrain, 16, 16));
+    V_TerrainInitParams params;
+    TerrainTest::FillParams(params, {{4, 4, false}}, {{4, 4, false}});
+    ASSERT_TRUE(terrain.InitTextureChannels(params));
+    terrain.SetNumDrawPasses(1);
+    terrain.SetNumStages(0, 1);
+    terrain.SetStageTextureChannel(0, 0, 0);
+    ASSERT_TRUE(terrain.InitQuadTrees(8, 8, V_MAX_ULONG, V_MAX_ULONG));
+
+    V_ListNode<V_Texture*> cell, own;
+    terrain.SetChannelTextureAt(0, 12, 12, &cell);
+    terrain.GetLeafNodeAt(0, 0)->SetTexture(0, 0, &own);
+    EXPECT_EQ(terrain.GetLeafNodeAt(12, 12)->GetTexture(0, 0), &cell);
+    EXPECT_EQ(terrain.GetLeafNodeAt(0, 0)->GetTexture(0, 0), &own);
+    EXPECT_EQ(terrain.GetLeafNodeAt(4, 0)->GetTexture(0, 0), V_INVALID_HANDLE);
+    // Fetched, the leaves follow each change of a cell at once.
+    terrain.SetChannelTextureAt(0, 4, 0, &cell);
+    EXPECT_EQ(terrain.GetLeafNodeAt(4, 0)->GetTexture(0, 0), &cell);
+}
+
 TEST(V_Terrain, ChannelAndSetIndicesAreChecked)
 {
     V_Terrain terrain;
