@@ -98,7 +98,6 @@ Win32DiskFile* GetDiskFile(HANDLE handle)
     return Win32GetHandleObjectAs<Win32DiskFile>(handle);
 }
 
-
 // Moves the whole count, retrying after signals and short transfers; a read ends early at the end of the file.
 bool TransferAll(int fd, bool writing, uint8_t* buffer, DWORD count, DWORD* done)
 {
@@ -211,8 +210,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, SECUR
     return Win32CreateFileAt(nativePath, desiredAccess, shareMode, creationDisposition, flagsAndAttributes);
 }
 
-HANDLE Win32CreateFileAt(const std::string& nativePath, DWORD desiredAccess, DWORD shareMode,
-                         DWORD creationDisposition, DWORD flagsAndAttributes)
+HANDLE Win32CreateFileAt(const std::string& nativePath, DWORD desiredAccess, DWORD shareMode, DWORD creationDisposition,
+                         DWORD flagsAndAttributes)
 {
     if (const DWORD error = OpenArgumentsError(desiredAccess, creationDisposition, flagsAndAttributes))
     {

@@ -116,8 +116,8 @@ DWORD GetFinalPathNameByHandleW(HANDLE file, LPWSTR buffer, DWORD bufferChars, D
 
 // For the layer's own saves, which have the system path at hand already: CreateFileW on a Linux path (no case
 // folding, no look-up of its folders).
-HANDLE Win32CreateFileAt(const std::string& nativePath, DWORD desiredAccess, DWORD shareMode,
-                         DWORD creationDisposition, DWORD flagsAndAttributes);
+HANDLE Win32CreateFileAt(const std::string& nativePath, DWORD desiredAccess, DWORD shareMode, DWORD creationDisposition,
+                         DWORD flagsAndAttributes);
 // Whether the Linux path (itself, not a link's target) names the file the handle has open.
 bool Win32IsOpenFileNamed(HANDLE handle, const std::string& nativePath);
 

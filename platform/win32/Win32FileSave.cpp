@@ -426,8 +426,8 @@ HANDLE CreateTemporaryFile(LPCWSTR folder, DWORD desiredAccess, DWORD shareMode,
     {
         const std::string name = kTemporaryPrefix + Win32Utf16ToUtf8(UniqueHex()) + kTemporarySuffix;
         const std::string nativePath = nativeFolder + name;
-        HANDLE handle = Win32CreateFileAt(nativePath, desiredAccess | GENERIC_READ, shareMode, CREATE_NEW,
-                                          flagsAndAttributes);
+        HANDLE handle =
+            Win32CreateFileAt(nativePath, desiredAccess | GENERIC_READ, shareMode, CREATE_NEW, flagsAndAttributes);
         if (!IsValid(handle))
         {
             if (GetLastError() == ERROR_FILE_EXISTS)
@@ -516,8 +516,8 @@ bool Win32FileSave::Begin(LPCWSTR path, DWORD shareMode, DWORD flagsAndAttribute
     m_ShareMode = shareMode | FILE_SHARE_DELETE;
     const auto open = [&](const std::u16string& folder)
     {
-        HANDLE handle = CreateTemporaryFile(folder.c_str(), GENERIC_WRITE, m_ShareMode, flagsAndAttributes,
-                                            m_Temporary, m_NativeTemporary);
+        HANDLE handle = CreateTemporaryFile(folder.c_str(), GENERIC_WRITE, m_ShareMode, flagsAndAttributes, m_Temporary,
+                                            m_NativeTemporary);
         m_hNew = IsValid(handle) ? handle : nullptr;
         return m_hNew != nullptr;
     };

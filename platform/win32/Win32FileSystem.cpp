@@ -210,9 +210,9 @@ BOOL MoveNative(const std::string& sourcePath, std::string targetPath, const std
     const auto sharingForbidsDelete = [](const std::string& path, const struct stat& status)
     {
         constexpr DWORD kAnyShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-        return (S_ISLNK(status.st_mode) ? Win32CheckFileShare(path, DELETE, kAnyShare)
-                                        : Win32CheckFileShareById(status.st_dev, status.st_ino, DELETE, kAnyShare)) !=
-               ERROR_SUCCESS;
+        return (S_ISLNK(status.st_mode)
+                    ? Win32CheckFileShare(path, DELETE, kAnyShare)
+                    : Win32CheckFileShareById(status.st_dev, status.st_ino, DELETE, kAnyShare)) != ERROR_SUCCESS;
     };
     if (::lstat(targetPath.c_str(), &targetStatus) == 0)
     {
