@@ -322,9 +322,12 @@ struct ProfileText
             pos = kByteOrderMarkSize;
         }
         // The lines first, then each section's at once: a section's lines and index are allocated once.
+        // The breaks counted by the library's search, not byte by byte.
+        size_t lineCount = 1;
+        for (size_t at = read.find('\n', pos); at != std::string_view::npos; at = read.find('\n', at + 1))
+            ++lineCount;
         std::vector<ProfileLine> lines;
-        lines.reserve(static_cast<size_t>(std::count(read.begin() + static_cast<std::ptrdiff_t>(pos), read.end(), '\n')) +
-                      1);
+        lines.reserve(lineCount);
         size_t sectionCount = 0;
         bool breakSeen = false;
         while (pos < read.size())
