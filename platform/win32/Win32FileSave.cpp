@@ -381,33 +381,8 @@ void ReleaseInBackground(HANDLE handle)
         CloseHandle(handle);
     }
 }
+
 // Win32CreateTemporaryFile, which gives the system path of the file as well.
-HANDLE CreateTemporaryFile(LPCWSTR folder, DWORD desiredAccess, DWORD shareMode, DWORD flagsAndAttributes,
-                           std::u16string& path, std::string& nativeTemporary);
-} // namespace
-
-bool Win32IsTemporaryFileName(const std::string& name)
-{
-    const size_t prefix = sizeof(kTemporaryPrefix) - 1;
-    const size_t suffix = sizeof(kTemporarySuffix) - 1;
-    if (name.size() != prefix + kHexDigits + suffix || name.compare(0, prefix, kTemporaryPrefix) != 0 ||
-        !EndsWith(name, kTemporarySuffix))
-        return false;
-    for (size_t i = prefix; i < prefix + kHexDigits; ++i)
-        if (std::strchr("0123456789abcdefABCDEF", name[i]) == nullptr)
-            return false;
-    return true;
-}
-
-HANDLE Win32CreateTemporaryFile(LPCWSTR folder, DWORD desiredAccess, DWORD shareMode, DWORD flagsAndAttributes,
-                                std::u16string& path)
-{
-    std::string nativePath;
-    return CreateTemporaryFile(folder, desiredAccess, shareMode, flagsAndAttributes, path, nativePath);
-}
-
-namespace
-{
 HANDLE CreateTemporaryFile(LPCWSTR folder, DWORD desiredAccess, DWORD shareMode, DWORD flagsAndAttributes,
                            std::u16string& path, std::string& nativeTemporary)
 {
@@ -454,6 +429,26 @@ HANDLE CreateTemporaryFile(LPCWSTR folder, DWORD desiredAccess, DWORD shareMode,
     return INVALID_HANDLE_VALUE;
 }
 } // namespace
+
+bool Win32IsTemporaryFileName(const std::string& name)
+{
+    const size_t prefix = sizeof(kTemporaryPrefix) - 1;
+    const size_t suffix = sizeof(kTemporarySuffix) - 1;
+    if (name.size() != prefix + kHexDigits + suffix || name.compare(0, prefix, kTemporaryPrefix) != 0 ||
+        !EndsWith(name, kTemporarySuffix))
+        return false;
+    for (size_t i = prefix; i < prefix + kHexDigits; ++i)
+        if (std::strchr("0123456789abcdefABCDEF", name[i]) == nullptr)
+            return false;
+    return true;
+}
+
+HANDLE Win32CreateTemporaryFile(LPCWSTR folder, DWORD desiredAccess, DWORD shareMode, DWORD flagsAndAttributes,
+                                std::u16string& path)
+{
+    std::string nativePath;
+    return CreateTemporaryFile(folder, desiredAccess, shareMode, flagsAndAttributes, path, nativePath);
+}
 
 std::u16string Win32GetSaveRecoveryFolder()
 {

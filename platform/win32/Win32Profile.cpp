@@ -241,8 +241,7 @@ struct ProfileSection
 
 // Text that views point into: copied into blocks that never move, a new block only when the last is full, so that a
 // save's some fifty new lines and names cost a few allocations, not two each.
-template <typename Unit>
-class KeptUnits
+template <typename Unit> class KeptUnits
 {
 public:
     // The pieces, one after another.
