@@ -84,15 +84,14 @@ const char16_t* const kCustomColorKeys[16] = {
     u"CustomColor 13", u"CustomColor 14", u"CustomColor 15", u"CustomColor 16",
 };
 
-// A text setting as the document keeps it. The settings file is outside input: a value longer than a string holds
-// is refused, and the default stands.
-V_String ReadProfileText(CWinApp& app, const char16_t* section, const char16_t* key, const char16_t* defaultValue)
+// A text setting into the document's string, whose room it reuses. The settings file is outside input: a value
+// longer than a string holds is refused, and the default stands.
+void ReadProfileText(CWinApp& app, const char16_t* section, const char16_t* key, const char16_t* defaultValue,
+                     V_String& text)
 {
     const CString stored = app.GetProfileString(section, key, defaultValue);
-    V_String text;
     text = static_cast<uint32_t>(stored.GetLength()) <= V_STRING_ABSOLUTE_LARGEST_STRING_SIZE ? stored.GetString()
                                                                                               : defaultValue;
-    return text;
 }
 
 // Speeds and the clip plane are kept as registry integers, read unsigned: a stored -1 reads as 2^32 - 1.
@@ -131,8 +130,8 @@ void CMedDoc::LoadSettings()
     Win32ProfileBatch batch;
 
     for (const BrushFileKey& key : kBrushFileKeys)
-        m_BrushFileNames[key.m_Tool] = ReadProfileText(*app, kBrushFilesSection, key.m_Key, kDefaultBrushFile);
-    m_VDFPath = ReadProfileText(*app, kPathsSection, u"VDF", u"");
+        ReadProfileText(*app, kBrushFilesSection, key.m_Key, kDefaultBrushFile, m_BrushFileNames[key.m_Tool]);
+    ReadProfileText(*app, kPathsSection, u"VDF", u"", m_VDFPath);
 
     m_BackClipPlane = ReadUnsignedAsFloat(*app, u"Back Clip Plane", 300);
     m_ScrollSpeed = ReadUnsignedAsFloat(*app, u"Scroll Speed", 2);

@@ -27,19 +27,20 @@ struct DocumentSettings
     bool operator==(const DocumentSettings&) const = default;
 };
 
-// The document's settings as the editor's start reads them: the file once.
-DocumentSettings ReadDocumentSettings(CMedDoc& doc)
+// The document's settings as the editor's start reads them: the file once. Into settings that every input reuses, so
+// that their strings and lists are allocated once per process, not twice per input.
+void ReadDocumentSettings(CMedDoc& doc, DocumentSettings& settings)
 {
     {
         Win32ProfileBatch batch;
         doc.LoadSettings();
     }
-    DocumentSettings settings;
-    settings.m_Texts.reserve(std::size(doc.m_BrushFileNames) + 1);
-    settings.m_Numbers.reserve(64 + std::size(doc.m_CustomColors));
+    settings.m_Texts.resize(std::size(doc.m_BrushFileNames) + 1);
+    settings.m_Numbers.clear();
+    size_t text = 0;
     for (const V_String& name : doc.m_BrushFileNames)
-        settings.m_Texts.emplace_back(name.GetBuffer());
-    settings.m_Texts.emplace_back(doc.m_VDFPath.GetBuffer());
+        settings.m_Texts[text++] = name.GetBuffer();
+    settings.m_Texts[text] = doc.m_VDFPath.GetBuffer();
     for (float value : {doc.m_BackClipPlane, doc.m_ScrollSpeed, doc.m_ZoomSpeed, doc.m_RotateSpeed})
         settings.m_Numbers.push_back(std::bit_cast<uint32_t>(value));
     for (int32_t position :
@@ -63,7 +64,6 @@ DocumentSettings ReadDocumentSettings(CMedDoc& doc)
     // clang-format on
     for (bool flag : flags)
         settings.m_Numbers.push_back(flag ? 1 : 0);
-    return settings;
 }
 } // namespace
 
@@ -80,12 +80,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     FuzzWriteSettingsFile(editor, data, size);
     CMedDoc& doc = *editor.pDocument;
-    const DocumentSettings first = ReadDocumentSettings(doc);
+    static DocumentSettings s_First, s_Second;
+    ReadDocumentSettings(doc, s_First);
     // The document saves its settings in a batch of its own: one save of the file.
     doc.SaveSettings();
     // The settings layer keeps what it wrote; forgotten, the second read parses the saved file itself.
     Win32ForgetProfiles();
-    if (ReadDocumentSettings(doc) != first)
+    ReadDocumentSettings(doc, s_Second);
+    if (s_Second != s_First)
         std::abort();
     Win32ForgetProfiles();
     return 0;

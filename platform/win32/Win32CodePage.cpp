@@ -3,6 +3,8 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace
@@ -89,6 +91,17 @@ bool Win32IsUtf8(std::string_view bytes)
     size_t i = 0;
     while (i < size)
     {
+        // ASCII, as most text is, eight bytes at a time.
+        uint64_t eight = 0;
+        if (size - i >= sizeof(eight))
+        {
+            std::memcpy(&eight, bytes.data() + i, sizeof(eight));
+            if ((eight & 0x8080808080808080ull) == 0)
+            {
+                i += sizeof(eight);
+                continue;
+            }
+        }
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
         if (c < 0x80)
         {

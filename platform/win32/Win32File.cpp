@@ -98,7 +98,6 @@ Win32DiskFile* GetDiskFile(HANDLE handle)
     return Win32GetHandleObjectAs<Win32DiskFile>(handle);
 }
 
-
 // Moves the whole count, retrying after signals and short transfers; a read ends early at the end of the file.
 bool TransferAll(int fd, bool writing, uint8_t* buffer, DWORD count, DWORD* done)
 {
@@ -158,6 +157,16 @@ bool TargetPosition(const Win32DiskFile& file, int64_t distance, DWORD moveMetho
     return true;
 }
 
+DWORD OpenArgumentsError(DWORD desiredAccess, DWORD creationDisposition, DWORD flagsAndAttributes)
+{
+    if ((flagsAndAttributes & FILE_FLAG_OVERLAPPED) != 0)
+        return ERROR_NOT_SUPPORTED;
+    if (creationDisposition < CREATE_NEW || creationDisposition > TRUNCATE_EXISTING ||
+        (creationDisposition == TRUNCATE_EXISTING && (NormaliseAccess(desiredAccess) & GENERIC_WRITE) == 0))
+        return ERROR_INVALID_PARAMETER;
+    return ERROR_SUCCESS;
+}
+
 bool MoveTo(const Win32DiskFile& file, int64_t target)
 {
     if (::lseek(file.m_Fd, target, SEEK_SET) < 0)
@@ -187,17 +196,9 @@ DWORD Win32CheckFileShareById(uint64_t device, uint64_t inode, DWORD desiredAcce
 HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, SECURITY_ATTRIBUTES*,
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE)
 {
-    const DWORD access =
-        NormaliseAccess(desiredAccess) | ((flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0 ? DELETE : 0);
-    if ((flagsAndAttributes & FILE_FLAG_OVERLAPPED) != 0)
+    if (const DWORD error = OpenArgumentsError(desiredAccess, creationDisposition, flagsAndAttributes))
     {
-        SetLastError(ERROR_NOT_SUPPORTED);
-        return INVALID_HANDLE_VALUE;
-    }
-    if (creationDisposition < CREATE_NEW || creationDisposition > TRUNCATE_EXISTING ||
-        (creationDisposition == TRUNCATE_EXISTING && (access & GENERIC_WRITE) == 0))
-    {
-        SetLastError(ERROR_INVALID_PARAMETER);
+        SetLastError(error);
         return INVALID_HANDLE_VALUE;
     }
     const std::string nativePath = Win32ToNativePath(fileName);
@@ -206,6 +207,19 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, SECUR
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
+    return Win32CreateFileAt(nativePath, desiredAccess, shareMode, creationDisposition, flagsAndAttributes);
+}
+
+HANDLE Win32CreateFileAt(const std::string& nativePath, DWORD desiredAccess, DWORD shareMode, DWORD creationDisposition,
+                         DWORD flagsAndAttributes)
+{
+    if (const DWORD error = OpenArgumentsError(desiredAccess, creationDisposition, flagsAndAttributes))
+    {
+        SetLastError(error);
+        return INVALID_HANDLE_VALUE;
+    }
+    const DWORD access =
+        NormaliseAccess(desiredAccess) | ((flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0 ? DELETE : 0);
 
     OpenFiles& open = GetOpenFiles();
     std::unique_lock<std::mutex> guard(open.lock);
@@ -431,6 +445,14 @@ BOOL LockFileEx(HANDLE handle, DWORD flags, DWORD, DWORD bytesLow, DWORD bytesHi
 BOOL UnlockFileEx(HANDLE handle, DWORD, DWORD bytesLow, DWORD bytesHigh, OVERLAPPED* overlapped)
 {
     return SetRangeLock(handle, F_UNLCK, false, bytesLow, bytesHigh, overlapped);
+}
+
+bool Win32IsOpenFileNamed(HANDLE handle, const std::string& nativePath)
+{
+    const Win32DiskFile* file = GetDiskFile(handle);
+    struct stat named;
+    return file != nullptr && ::lstat(nativePath.c_str(), &named) == 0 && named.st_dev == file->m_Device &&
+           named.st_ino == file->m_Inode;
 }
 
 BOOL GetFileInformationByHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* information)

@@ -114,6 +114,13 @@ BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* informa
 // length without the terminating zero, or, when the buffer is too small, the size needed with it; 0 on failure.
 DWORD GetFinalPathNameByHandleW(HANDLE file, LPWSTR buffer, DWORD bufferChars, DWORD flags);
 
+// For the layer's own saves, which have the system path at hand already: CreateFileW on a Linux path (no case
+// folding, no look-up of its folders).
+HANDLE Win32CreateFileAt(const std::string& nativePath, DWORD desiredAccess, DWORD shareMode, DWORD creationDisposition,
+                         DWORD flagsAndAttributes);
+// Whether the Linux path (itself, not a link's target) names the file the handle has open.
+bool Win32IsOpenFileNamed(HANDLE handle, const std::string& nativePath);
+
 // For the layer's path operations: whether an access (GENERIC_READ, GENERIC_WRITE, DELETE) to an existing Linux
 // file, while allowing the given share, conflicts with a handle of this process. ERROR_SUCCESS or
 // ERROR_SHARING_VIOLATION. The second form names the file by device and inode.

@@ -165,21 +165,6 @@ void RemoveStaleTemporaries(const std::string& nativeFolder)
     ::close(folderFd);
 }
 
-// Whether the handle still has the file open that the path names (a cleaner may have removed it between its
-// creation and its lock).
-bool StillNamed(HANDLE handle, const std::u16string& path)
-{
-    HANDLE named = CreateFileW(path.c_str(), 0, kAnyShare, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (!IsValid(named))
-        return false;
-    BY_HANDLE_FILE_INFORMATION a{}, b{};
-    const bool same = GetFileInformationByHandle(handle, &a) && GetFileInformationByHandle(named, &b) &&
-                      a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-                      a.nFileIndexLow == b.nFileIndexLow;
-    CloseHandle(named);
-    return same;
-}
-
 // The recovery folder, made (private to the user) when missing.
 bool MakeRecoveryFolder(std::u16string& folder)
 {
@@ -396,6 +381,53 @@ void ReleaseInBackground(HANDLE handle)
         CloseHandle(handle);
     }
 }
+
+// Win32CreateTemporaryFile, which gives the system path of the file as well.
+HANDLE CreateTemporaryFile(LPCWSTR folder, DWORD desiredAccess, DWORD shareMode, DWORD flagsAndAttributes,
+                           std::u16string& path, std::string& nativeTemporary)
+{
+    const std::u16string base = WithSeparator(folder != nullptr ? folder : u"");
+    // The folder is found once; the temporary's name is new, and has no other case to look for.
+    std::string nativeFolder = Win32ToNativePath(base);
+    if (!base.empty() && nativeFolder.empty())
+    {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    RemoveStaleTemporaries(nativeFolder);
+    if (!nativeFolder.empty() && nativeFolder.back() != '/')
+        nativeFolder += '/';
+    for (int attempt = 0; attempt < 16; ++attempt)
+    {
+        const std::string name = kTemporaryPrefix + Win32Utf16ToUtf8(UniqueHex()) + kTemporarySuffix;
+        const std::string nativePath = nativeFolder + name;
+        HANDLE handle =
+            Win32CreateFileAt(nativePath, desiredAccess | GENERIC_READ, shareMode, CREATE_NEW, flagsAndAttributes);
+        if (!IsValid(handle))
+        {
+            if (GetLastError() == ERROR_FILE_EXISTS)
+                continue;
+            return INVALID_HANDLE_VALUE;
+        }
+        // A shared lock: any handle with read access may hold one, and the cleaners' exclusive probe sees it. A
+        // cleaner may have removed the file between its creation and its lock.
+        OVERLAPPED range = {};
+        const bool locked = LockFileEx(handle, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &range);
+        const bool named = Win32IsOpenFileNamed(handle, nativePath);
+        if (locked && named)
+        {
+            path = base + Win32Utf8ToUtf16(name);
+            nativeTemporary = nativePath;
+            return handle;
+        }
+        // The name goes only while it is this file's: another may have taken it since.
+        if (named)
+            ::unlink(nativePath.c_str());
+        CloseHandle(handle);
+    }
+    SetLastError(ERROR_FILE_EXISTS);
+    return INVALID_HANDLE_VALUE;
+}
 } // namespace
 
 bool Win32IsTemporaryFileName(const std::string& name)
@@ -414,32 +446,8 @@ bool Win32IsTemporaryFileName(const std::string& name)
 HANDLE Win32CreateTemporaryFile(LPCWSTR folder, DWORD desiredAccess, DWORD shareMode, DWORD flagsAndAttributes,
                                 std::u16string& path)
 {
-    const std::u16string base = WithSeparator(folder != nullptr ? folder : u"");
-    RemoveStaleTemporaries(Win32ToNativePath(base));
-    for (int attempt = 0; attempt < 16; ++attempt)
-    {
-        const std::u16string name =
-            base + Win32Utf8ToUtf16(kTemporaryPrefix) + UniqueHex() + Win32Utf8ToUtf16(kTemporarySuffix);
-        HANDLE handle = CreateFileW(name.c_str(), desiredAccess | GENERIC_READ, shareMode, nullptr, CREATE_NEW,
-                                    flagsAndAttributes, nullptr);
-        if (!IsValid(handle))
-        {
-            if (GetLastError() == ERROR_FILE_EXISTS)
-                continue;
-            return INVALID_HANDLE_VALUE;
-        }
-        // A shared lock: any handle with read access may hold one, and the cleaners' exclusive probe sees it.
-        OVERLAPPED range = {};
-        if (LockFileEx(handle, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &range) && StillNamed(handle, name))
-        {
-            path = name;
-            return handle;
-        }
-        CloseHandle(handle);
-        DeleteFileW(name.c_str());
-    }
-    SetLastError(ERROR_FILE_EXISTS);
-    return INVALID_HANDLE_VALUE;
+    std::string nativePath;
+    return CreateTemporaryFile(folder, desiredAccess, shareMode, flagsAndAttributes, path, nativePath);
 }
 
 std::u16string Win32GetSaveRecoveryFolder()
@@ -503,8 +511,8 @@ bool Win32FileSave::Begin(LPCWSTR path, DWORD shareMode, DWORD flagsAndAttribute
     m_ShareMode = shareMode | FILE_SHARE_DELETE;
     const auto open = [&](const std::u16string& folder)
     {
-        HANDLE handle =
-            Win32CreateTemporaryFile(folder.c_str(), GENERIC_WRITE, m_ShareMode, flagsAndAttributes, m_Temporary);
+        HANDLE handle = CreateTemporaryFile(folder.c_str(), GENERIC_WRITE, m_ShareMode, flagsAndAttributes, m_Temporary,
+                                            m_NativeTemporary);
         m_hNew = IsValid(handle) ? handle : nullptr;
         return m_hNew != nullptr;
     };
@@ -542,6 +550,7 @@ bool Win32FileSave::Begin(LPCWSTR path, DWORD shareMode, DWORD flagsAndAttribute
     if (oneName && open(FolderPart(m_Target)))
     {
         m_Mode = Mode::kReplace;
+        m_NativeTarget = Win32ToNativePath(m_Target);
         return true;
     }
     m_Mode = Mode::kCopyIn;
@@ -599,10 +608,9 @@ bool Win32FileSave::Commit()
         // The old contents stay held open across the replacement, so that giving back their disk space (a large
         // file's blocks take a while) happens beside the caller and not inside it. After a crash the system
         // reclaims them just the same.
-        HANDLE oldContents =
-            CreateFileW(m_Target.c_str(), 0, kAnyShare, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        done = FlushFileBuffers(m_hNew) && ReplaceFileW(m_Target.c_str(), m_Temporary.c_str(), nullptr,
-                                                        REPLACEFILE_WRITE_THROUGH, nullptr, nullptr);
+        HANDLE oldContents = Win32CreateFileAt(m_NativeTarget, 0, kAnyShare, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+        done = !m_NativeTarget.empty() && FlushFileBuffers(m_hNew) &&
+               Win32ReplaceFileAt(m_NativeTarget, m_NativeTemporary, REPLACEFILE_WRITE_THROUGH);
         if (IsValid(oldContents))
             ReleaseInBackground(oldContents);
         break;
@@ -670,6 +678,7 @@ void Win32FileSave::End()
     CloseHandle(m_hNew);
     m_hNew = nullptr;
     m_Temporary.clear();
+    m_NativeTemporary.clear();
     if (!m_CopyTemporary.empty())
         DeleteFileW(m_CopyTemporary.c_str());
     if (m_hCopy != nullptr)
@@ -685,4 +694,5 @@ void Win32FileSave::End()
     m_hRecord = nullptr;
     m_Record.clear();
     m_Target.clear();
+    m_NativeTarget.clear();
 }

@@ -94,6 +94,9 @@ private:
     Mode m_Mode = Mode::kCreate;
     std::u16string m_Target;
     std::u16string m_Temporary;
+    // Their system paths, for replacing the file: found once, when the save begins.
+    std::string m_NativeTarget;
+    std::string m_NativeTemporary;
     DWORD m_ShareMode = 0;
     HANDLE m_hNew = nullptr;
     // A save in place: the copy of the old contents, under its temporary name until it has its own (m_Copy), and the

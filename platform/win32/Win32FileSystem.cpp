@@ -199,6 +199,78 @@ BOOL CopyNative(const std::string& sourcePath, const std::string& targetPath, bo
     ::close(source);
     return result;
 }
+// MoveFileExW on system paths; the target's last name as the caller wrote it, for a move that only changes case.
+BOOL MoveNative(const std::string& sourcePath, std::string targetPath, const std::string& targetName, DWORD flags)
+{
+    struct stat sourceStatus, targetStatus;
+    if (::lstat(sourcePath.c_str(), &sourceStatus) != 0)
+        return FailErrno(sourcePath);
+    const bool sourceIsFolder = S_ISDIR(sourceStatus.st_mode);
+    // The share checks look at what a path leads to; a file that is no link has been looked at already.
+    const auto sharingForbidsDelete = [](const std::string& path, const struct stat& status)
+    {
+        constexpr DWORD kAnyShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+        return (S_ISLNK(status.st_mode)
+                    ? Win32CheckFileShare(path, DELETE, kAnyShare)
+                    : Win32CheckFileShareById(status.st_dev, status.st_ino, DELETE, kAnyShare)) != ERROR_SUCCESS;
+    };
+    if (::lstat(targetPath.c_str(), &targetStatus) == 0)
+    {
+        if (SameFile(sourceStatus, targetStatus))
+        {
+            // The target was found as the source itself under another case: rename to the spelling asked for.
+            targetPath = ReplaceLastName(targetPath, targetName);
+            if (targetPath == sourcePath)
+                return TRUE;
+        }
+        else if ((flags & MOVEFILE_REPLACE_EXISTING) == 0)
+            return Win32Fail(ERROR_ALREADY_EXISTS);
+        else if (sourceIsFolder || S_ISDIR(targetStatus.st_mode) || IsReadOnlyFile(targetStatus))
+            return Win32Fail(ERROR_ACCESS_DENIED);
+        else if (sharingForbidsDelete(targetPath, targetStatus))
+            return Win32Fail(ERROR_SHARING_VIOLATION);
+    }
+    if (!sourceIsFolder && sharingForbidsDelete(sourcePath, sourceStatus))
+        return Win32Fail(ERROR_SHARING_VIOLATION);
+    const bool writeThrough = (flags & MOVEFILE_WRITE_THROUGH) != 0;
+    if (::rename(sourcePath.c_str(), targetPath.c_str()) == 0)
+        return !writeThrough || SyncMove(sourcePath, targetPath) ? TRUE : FailErrno(targetPath);
+    if (errno != EXDEV || sourceIsFolder || (flags & MOVEFILE_COPY_ALLOWED) == 0)
+        return FailErrno(targetPath);
+    if (!CopyNative(sourcePath, targetPath, false))
+        return FALSE;
+    if (writeThrough && !SyncMove(sourcePath, targetPath))
+        return FailErrno(targetPath);
+    if (::unlink(sourcePath.c_str()) != 0)
+        return FailErrno(sourcePath);
+    if (writeThrough)
+        SyncPath(FolderOfNative(sourcePath), true);
+    return TRUE;
+}
+
+BOOL ReplaceNative(const std::string& replaced, const std::string& replacement, const std::string& replacedName,
+                   DWORD flags)
+{
+    struct stat old, fresh;
+    if (::lstat(replaced.c_str(), &old) != 0)
+        return Win32Fail(ERROR_FILE_NOT_FOUND);
+    if (S_ISDIR(old.st_mode) || IsReadOnlyFile(old))
+        return Win32Fail(ERROR_UNABLE_TO_REMOVE_REPLACED);
+    if (::lstat(replacement.c_str(), &fresh) != 0 || S_ISDIR(fresh.st_mode))
+        return Win32Fail(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+    if (!S_ISLNK(old.st_mode) && !S_ISLNK(fresh.st_mode))
+    {
+        // The owner first: changing it clears the set-user bits that the mode then brings back.
+        const bool ownerChanges = old.st_uid != fresh.st_uid || old.st_gid != fresh.st_gid;
+        if (ownerChanges)
+            (void)::chown(replacement.c_str(), old.st_uid, old.st_gid);
+        if ((ownerChanges || (old.st_mode & 07777) != (fresh.st_mode & 07777)) &&
+            ::chmod(replacement.c_str(), old.st_mode & 07777) != 0)
+            return FailErrno(replacement);
+    }
+    const DWORD writeThrough = (flags & REPLACEFILE_WRITE_THROUGH) != 0 ? MOVEFILE_WRITE_THROUGH : 0;
+    return MoveNative(replacement, replaced, replacedName, MOVEFILE_REPLACE_EXISTING | writeThrough);
+}
 } // namespace
 
 BOOL CreateDirectoryW(LPCWSTR path, SECURITY_ATTRIBUTES*)
@@ -267,47 +339,10 @@ BOOL MoveFileW(LPCWSTR existingPath, LPCWSTR newPath)
 BOOL MoveFileExW(LPCWSTR existingPath, LPCWSTR newPath, DWORD flags)
 {
     const std::string sourcePath = Win32ToNativePath(existingPath);
-    std::string targetPath = Win32ToNativePath(newPath);
+    const std::string targetPath = Win32ToNativePath(newPath);
     if (sourcePath.empty() || targetPath.empty())
         return Win32Fail(ERROR_PATH_NOT_FOUND);
-    struct stat sourceStatus, targetStatus;
-    if (::lstat(sourcePath.c_str(), &sourceStatus) != 0)
-        return FailErrno(sourcePath);
-    const bool sourceIsFolder = S_ISDIR(sourceStatus.st_mode);
-    if (::lstat(targetPath.c_str(), &targetStatus) == 0)
-    {
-        if (SameFile(sourceStatus, targetStatus))
-        {
-            // The target was found as the source itself under another case: rename to the spelling asked for.
-            targetPath = ReplaceLastName(targetPath, LastNameAsWritten(newPath));
-            if (targetPath == sourcePath)
-                return TRUE;
-        }
-        else if ((flags & MOVEFILE_REPLACE_EXISTING) == 0)
-            return Win32Fail(ERROR_ALREADY_EXISTS);
-        else if (sourceIsFolder || S_ISDIR(targetStatus.st_mode) || IsReadOnlyFile(targetStatus))
-            return Win32Fail(ERROR_ACCESS_DENIED);
-        else if (Win32CheckFileShare(targetPath, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE) !=
-                 ERROR_SUCCESS)
-            return Win32Fail(ERROR_SHARING_VIOLATION);
-    }
-    if (!sourceIsFolder && Win32CheckFileShare(sourcePath, DELETE,
-                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE) != ERROR_SUCCESS)
-        return Win32Fail(ERROR_SHARING_VIOLATION);
-    const bool writeThrough = (flags & MOVEFILE_WRITE_THROUGH) != 0;
-    if (::rename(sourcePath.c_str(), targetPath.c_str()) == 0)
-        return !writeThrough || SyncMove(sourcePath, targetPath) ? TRUE : FailErrno(targetPath);
-    if (errno != EXDEV || sourceIsFolder || (flags & MOVEFILE_COPY_ALLOWED) == 0)
-        return FailErrno(targetPath);
-    if (!CopyNative(sourcePath, targetPath, false))
-        return FALSE;
-    if (writeThrough && !SyncMove(sourcePath, targetPath))
-        return FailErrno(targetPath);
-    if (::unlink(sourcePath.c_str()) != 0)
-        return FailErrno(sourcePath);
-    if (writeThrough)
-        SyncPath(FolderOfNative(sourcePath), true);
-    return TRUE;
+    return MoveNative(sourcePath, targetPath, LastNameAsWritten(newPath), flags);
 }
 
 BOOL ReplaceFileW(LPCWSTR replacedPath, LPCWSTR replacementPath, LPCWSTR backupPath, DWORD flags, LPVOID, LPVOID)
@@ -316,23 +351,16 @@ BOOL ReplaceFileW(LPCWSTR replacedPath, LPCWSTR replacementPath, LPCWSTR backupP
         return Win32Fail(ERROR_NOT_SUPPORTED);
     const std::string replaced = Win32ToNativePath(replacedPath);
     const std::string replacement = Win32ToNativePath(replacementPath);
-    struct stat old, fresh;
-    if (replaced.empty() || replacement.empty() || ::lstat(replaced.c_str(), &old) != 0)
+    if (replaced.empty() || replacement.empty())
         return Win32Fail(ERROR_FILE_NOT_FOUND);
-    if (S_ISDIR(old.st_mode) || IsReadOnlyFile(old))
-        return Win32Fail(ERROR_UNABLE_TO_REMOVE_REPLACED);
-    if (::lstat(replacement.c_str(), &fresh) != 0 || S_ISDIR(fresh.st_mode))
-        return Win32Fail(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
-    if (!S_ISLNK(old.st_mode) && !S_ISLNK(fresh.st_mode))
-    {
-        // The owner first: changing it clears the set-user bits that the mode then brings back.
-        if (old.st_uid != fresh.st_uid || old.st_gid != fresh.st_gid)
-            (void)::chown(replacement.c_str(), old.st_uid, old.st_gid);
-        if (::chmod(replacement.c_str(), old.st_mode & 07777) != 0)
-            return FailErrno(replacement);
-    }
-    const DWORD writeThrough = (flags & REPLACEFILE_WRITE_THROUGH) != 0 ? MOVEFILE_WRITE_THROUGH : 0;
-    return MoveFileExW(replacementPath, replacedPath, MOVEFILE_REPLACE_EXISTING | writeThrough);
+    return ReplaceNative(replaced, replacement, LastNameAsWritten(replacedPath), flags);
+}
+
+BOOL Win32ReplaceFileAt(const std::string& replacedPath, const std::string& replacementPath, DWORD flags)
+{
+    const size_t slash = replacedPath.find_last_of('/');
+    return ReplaceNative(replacedPath, replacementPath,
+                         slash == std::string::npos ? replacedPath : replacedPath.substr(slash + 1), flags);
 }
 
 BOOL Win32RemoveTree(LPCWSTR path)

@@ -7,6 +7,8 @@
 
 #include "win32/Win32Types.h"
 
+#include <string>
+
 constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x00000001;
 constexpr DWORD MOVEFILE_COPY_ALLOWED = 0x00000002;
 constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x00000008;
@@ -52,6 +54,8 @@ BOOL MoveFileExW(LPCWSTR existingPath, LPCWSTR newPath, DWORD flags);
 // REPLACEFILE_WRITE_THROUGH syncs as MOVEFILE_WRITE_THROUGH does.
 BOOL ReplaceFileW(LPCWSTR replacedPath, LPCWSTR replacementPath, LPCWSTR backupPath, DWORD flags, LPVOID exclude,
                   LPVOID reserved);
+// ReplaceFileW on system paths, for the layer's own saves, which have them at hand already.
+BOOL Win32ReplaceFileAt(const std::string& replacedPath, const std::string& replacementPath, DWORD flags);
 
 // Removes a file, a link (as itself, never what it points to) or a folder with everything below it, whatever the
 // names inside are. A file this process holds open without FILE_SHARE_DELETE stays, and so do the folders above

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -238,12 +239,57 @@ struct ProfileSection
     }
 };
 
+// Text that views point into: copied into blocks that never move, a new block only when the last is full, so that a
+// save's some fifty new lines and names cost a few allocations, not two each.
+template <typename Unit> class KeptUnits
+{
+public:
+    // The pieces, one after another.
+    std::basic_string_view<Unit> Keep(std::initializer_list<std::basic_string_view<Unit>> pieces)
+    {
+        size_t size = 0;
+        for (const std::basic_string_view<Unit> piece : pieces)
+            size += piece.size();
+        if (size == 0)
+            return {};
+        if (size > m_Room - m_Used)
+        {
+            m_Room = std::max(kBlockUnits, size);
+            m_Blocks.push_back(std::make_unique_for_overwrite<Unit[]>(m_Room));
+            m_Used = 0;
+        }
+        Unit* const kept = m_Blocks.back().get() + m_Used;
+        Unit* to = kept;
+        for (const std::basic_string_view<Unit> piece : pieces)
+            to = std::copy(piece.begin(), piece.end(), to);
+        m_Used += size;
+        m_Kept += size;
+        return {kept, size};
+    }
+
+    // The units kept since the last Clear.
+    size_t Kept() const { return m_Kept; }
+
+    void Clear()
+    {
+        m_Blocks.clear();
+        m_Room = m_Used = m_Kept = 0;
+    }
+
+private:
+    static constexpr size_t kBlockUnits = 1024;
+    std::vector<std::unique_ptr<Unit[]>> m_Blocks;
+    size_t m_Room = 0;
+    size_t m_Used = 0;
+    size_t m_Kept = 0;
+};
+
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 constexpr size_t kByteOrderMarkSize = 3;
 
 // The file as its lines, grouped by section; the first section holds the lines before the first header. The text
-// keeps the bytes read in one block and their names in another, which the lines view; a line or a name written since
-// gets a block of its own. Moved, never copied: the views stay with the blocks.
+// keeps the bytes read in one block and their names in another, which the lines view; the lines and names written
+// since go to blocks of their own (KeptUnits). Moved, never copied: the views stay with the blocks.
 struct ProfileText
 {
     bool hasByteOrderMark = false;
@@ -275,9 +321,12 @@ struct ProfileText
             pos = kByteOrderMarkSize;
         }
         // The lines first, then each section's at once: a section's lines and index are allocated once.
+        // The breaks counted by the library's search, not byte by byte.
+        size_t lineCount = 1;
+        for (size_t at = read.find('\n', pos); at != std::string_view::npos; at = read.find('\n', at + 1))
+            ++lineCount;
         std::vector<ProfileLine> lines;
-        lines.reserve(static_cast<size_t>(std::count(read.begin() + static_cast<std::ptrdiff_t>(pos), read.end(), '\n')) +
-                      1);
+        lines.reserve(lineCount);
         size_t sectionCount = 0;
         bool breakSeen = false;
         while (pos < read.size())
@@ -343,7 +392,7 @@ struct ProfileText
     // so that a long session's writes do not pile up.
     void Saved(const std::string& data)
     {
-        if (m_WrittenBytes <= data.size())
+        if (m_Written.Kept() <= data.size())
             return;
         m_Read = std::make_unique_for_overwrite<char[]>(data.size());
         if (!data.empty())
@@ -355,8 +404,7 @@ struct ProfileText
                 line.bytes = std::string_view(m_Read.get() + pos, line.bytes.size());
                 pos += line.bytes.size() + (line.hasBreak ? 1 : 0);
             }
-        m_Written.clear();
-        m_WrittenBytes = 0;
+        m_Written.Clear();
     }
 
     // Reads and writes come a section at a time: the section found last is tried first.
@@ -381,13 +429,11 @@ struct ProfileText
         return line == NameIndex::kNone ? nullptr : &found->lines[line];
     }
 
-    // A line the file did not have, in its line-break style.
-    ProfileLine NewLine(std::string bytes)
+    // A line the file did not have, of these bytes, in its line-break style.
+    ProfileLine NewLine(std::string_view first, std::string_view second = {}, std::string_view third = {})
     {
-        if (crlf)
-            bytes += '\r';
         ProfileLine line;
-        line.bytes = KeepBytes(bytes);
+        line.bytes = m_Written.Keep({first, second, third, crlf ? "\r" : ""});
         return line;
     }
 
@@ -415,7 +461,7 @@ struct ProfileText
             sections.emplace_back();
             target = &sections.back();
             target->name = KeepName(section);
-            target->lines.push_back(NewLine("[" + Win32Utf16ToUtf8(section) + "]"));
+            target->lines.push_back(NewLine("[", Win32Utf16ToUtf8(section), "]"));
             target->lines.back().kind = ProfileLine::kSection;
             target->lines.back().name = target->name;
             sectionIndex.Add(target->name, sections.size() - 1);
@@ -427,14 +473,17 @@ struct ProfileText
             if (line.HasValue(value, valueBytes))
                 return false;
             // The name and the spacing around the value stay; a line that was not UTF-8 becomes UTF-8 whole.
-            std::string before(line.bytes.substr(0, line.valueBegin));
-            std::string after(line.bytes.substr(line.valueEnd));
+            std::string_view before = line.bytes.substr(0, line.valueBegin);
+            std::string_view after = line.bytes.substr(line.valueEnd);
+            std::string beforeUtf8, afterUtf8;
             if (!line.isUtf8)
             {
-                before = Win32Utf16ToUtf8(line.Decode(0, line.valueBegin));
-                after = Win32Utf16ToUtf8(line.Decode(line.valueEnd, line.bytes.size()));
+                beforeUtf8 = Win32Utf16ToUtf8(line.Decode(0, line.valueBegin));
+                afterUtf8 = Win32Utf16ToUtf8(line.Decode(line.valueEnd, line.bytes.size()));
+                before = beforeUtf8;
+                after = afterUtf8;
             }
-            line.bytes = KeepBytes(before + valueBytes + after);
+            line.bytes = m_Written.Keep({before, valueBytes, after});
             line.isUtf8 = true;
             line.valueBegin = before.size();
             line.valueEnd = before.size() + valueBytes.size();
@@ -444,12 +493,9 @@ struct ProfileText
         size_t at = target->lines.size();
         while (at > 1 && target->lines[at - 1].kind != ProfileLine::kEntry)
             --at;
-        std::string bytes = Win32Utf16ToUtf8(entry);
-        const size_t valueBegin = bytes.size() + 1;
-        bytes.reserve(valueBegin + valueBytes.size() + 1);
-        bytes += '=';
-        bytes += valueBytes;
-        ProfileLine line = NewLine(std::move(bytes));
+        const std::string entryBytes = Win32Utf16ToUtf8(entry);
+        const size_t valueBegin = entryBytes.size() + 1;
+        ProfileLine line = NewLine(entryBytes, "=", valueBytes);
         line.kind = ProfileLine::kEntry;
         line.name = KeepName(entry);
         line.valueBegin = valueBegin;
@@ -538,29 +584,14 @@ private:
         return {to, units};
     }
 
-    std::u16string_view KeepName(std::u16string_view name)
-    {
-        m_AddedNames.push_back(std::make_unique_for_overwrite<char16_t[]>(name.size()));
-        std::copy(name.begin(), name.end(), m_AddedNames.back().get());
-        return {m_AddedNames.back().get(), name.size()};
-    }
-
-    std::string_view KeepBytes(std::string_view bytes)
-    {
-        m_Written.push_back(std::make_unique_for_overwrite<char[]>(bytes.size()));
-        if (!bytes.empty())
-            std::memcpy(m_Written.back().get(), bytes.data(), bytes.size());
-        m_WrittenBytes += bytes.size();
-        return {m_Written.back().get(), bytes.size()};
-    }
+    std::u16string_view KeepName(std::u16string_view name) { return m_AddedNames.Keep({name}); }
 
     std::unique_ptr<char[]> m_Read;
-    std::vector<std::unique_ptr<char[]>> m_Written;
-    size_t m_WrittenBytes = 0;
+    KeptUnits<char> m_Written;
     std::unique_ptr<char16_t[]> m_ReadNames;
     size_t m_ReadNamesRoom = 0;
     size_t m_ReadNamesUsed = 0;
-    std::vector<std::unique_ptr<char16_t[]>> m_AddedNames;
+    KeptUnits<char16_t> m_AddedNames;
 };
 
 // One settings file as this process knows it.

@@ -24,11 +24,14 @@
 #include <wx/msgdlg.h>
 #include <wx/thread.h>
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 
 namespace
@@ -501,10 +504,13 @@ UINT CWinApp::GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault
 
 BOOL CWinApp::WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue)
 {
-    const std::string digits = std::to_string(nValue);
-    const std::u16string text(digits.begin(), digits.end());
+    // On the stack: a document writes some fifty numbers each time it saves its settings.
+    char digits[16];
+    const char* const end = std::to_chars(std::begin(digits), std::end(digits), nValue).ptr;
+    char16_t text[16];
+    *std::copy(static_cast<const char*>(digits), end, text) = u'\0';
     std::u16string fallback;
-    return Win32WriteProfileString(ProfileFileOf(*this, fallback), lpszSection, lpszEntry, text.c_str());
+    return Win32WriteProfileString(ProfileFileOf(*this, fallback), lpszSection, lpszEntry, text);
 }
 
 CString CWinApp::GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault)

@@ -221,6 +221,8 @@ TEST_F(ProfileTest, ASaveWritesBackEveryLineItDidNotChange)
         {"what ends a section", "[A]\nx=1\n\n; about B\n[B]\ny=2\n", u"A", u"z", u"3",
          "[A]\nx=1\nz=3\n\n; about B\n[B]\ny=2\n"},
         {"a section added", "[A]\nx=1", u"B", u"y", u"2", "[A]\nx=1\n\n[B]\ny=2\n"},
+        {"a section added with Windows line breaks", "[A]\r\nx=1\r\n", u"B", u"y", u"2",
+         "[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n"},
         {"a section with no entries", "[A]\n; nothing yet\n", u"A", u"x", u"1", "[A]\nx=1\n; nothing yet\n"},
     };
     const std::string native = Win32ToNativePath(m_File);
