@@ -333,11 +333,12 @@ bool Level::RemoveBlockedRoadBlocks(uint32_t terrainLayer)
         if (!data.m_HasRegions || !pRoadBlocks)
             continue;
         // Thirty-two tiles at a time: a clear roadblock bit is set where the tile is impassable or painted so.
-        for (uint32_t w = 0; uint64_t{w} * 32 < pRoadBlocks->GetNumBits(); ++w)
+        const uint32_t* pRoadBlockWords = pRoadBlocks->GetWords();
+        for (uint32_t w = 0; pRoadBlockWords && uint64_t{w} * 32 < pRoadBlocks->GetNumBits(); ++w)
         {
             const uint32_t passable = data.m_pPassMap ? MapWord(&data.m_pPassMap->GetMap(), w, false) : ~0u;
             const uint32_t allowed = MapWord(data.m_pUserImpassabilityMap.get(), w, true);
-            const uint32_t roadBlocks = pRoadBlocks->GetWord(w);
+            const uint32_t roadBlocks = pRoadBlockWords[w];
             const uint32_t removed = roadBlocks | ~passable | ~allowed;
             if (removed != roadBlocks)
                 pRoadBlocks->SetWord(w, removed);

@@ -201,8 +201,8 @@ bool Regions::Load(V_File& file)
     {
         const Region& region = m_pRegions[i];
         // Lookups by ID find a region at its ID less the first one's, so the IDs must run on without a gap.
-        if (!m_pRegions[i].Load(file, room, m_NeighborStore) || region.m_MinTileX > region.m_MaxTileX || region.m_MaxTileX >= across ||
-            region.m_MinTileY > region.m_MaxTileY || region.m_MaxTileY >= deep ||
+        if (!m_pRegions[i].Load(file, room, m_NeighborStore) || region.m_MinTileX > region.m_MaxTileX ||
+            region.m_MaxTileX >= across || region.m_MinTileY > region.m_MaxTileY || region.m_MaxTileY >= deep ||
             region.m_RegionID != m_pRegions[0].m_RegionID + i)
             return false;
     }
