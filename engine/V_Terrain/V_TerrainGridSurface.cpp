@@ -366,11 +366,14 @@ bool V_TerrainGridSurface::RebuildRunsSideBySide(std::vector<Run>& planeRuns, st
     const auto byRow = [](const Run& a, const Run& b) { return a.m_Row < b.m_Row; };
     std::stable_sort(planeRuns.begin(), planeRuns.end(), byRow);
     std::stable_sort(normalRuns.begin(), normalRuns.end(), byRow);
-    const auto forEachShare = [numThreads](const std::vector<Run>& runs, auto rebuildRun)
+    // Several shares a thread, taken as threads come free: a thread the system puts aside holds up the pass by one
+    // small share, not by a quarter of the footprint.
+    const uint32_t numShares = numThreads * V_PARALLEL_CHUNKS_PER_THREAD;
+    const auto forEachShare = [numThreads, numShares](const std::vector<Run>& runs, auto rebuildRun)
     {
-        const size_t perShare = runs.size() / numThreads + 1;
+        const size_t perShare = runs.size() / numShares + 1;
         V_ParallelFor(
-            numThreads,
+            numShares,
             [&](uint32_t share)
             {
                 size_t first = std::min(runs.size(), share * perShare);
