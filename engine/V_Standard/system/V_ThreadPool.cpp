@@ -82,11 +82,11 @@ void V_ThreadPool::Post(V_ThreadPoolJob& job)
             pool.maxWorkers = static_cast<uint32_t>(pool.workers.size()); // no more threads to be had
         }
     }
-    const uint32_t toWake = std::min(helpers, pool.numIdle);
     lock.unlock();
-    // Only as many as are wanted: a worker woken for nothing looks on for work it will not find.
-    for (uint32_t i = 0; i < toWake; ++i)
+    if (helpers == 1)
         pool.wake.notify_one();
+    else
+        pool.wake.notify_all();
 }
 
 void V_ThreadPool::Finish(V_ThreadPoolJob& job)
