@@ -141,5 +141,7 @@ TEST(V_ParallelFor, AHeldHelperHoldsUpOneChunkAtMost)
         2);
     EXPECT_EQ(finished.load(), kCount);
     if (held)
+    {
         EXPECT_GE(finishedWhileHeld, kCount - chunk);
+    }
 }
