@@ -239,6 +239,15 @@ std::vector<Bytes> ReadSections(const Bytes& bytes, uint32_t renewals)
                 sections[i] = GroundOfLayers(level);
     return sections;
 }
+
+// Objects and decals of a type row the tables lack: the open keeps them as read and places none.
+void NameObjectAndDecalRowsPastTheTables(Level& level)
+{
+    for (uint32_t i = 0; i < level.m_NumObjects; ++i)
+        level.m_pObjectData[i].m_TypeIndex = 9;
+    for (uint32_t i = 0; i < level.m_NumDecals; ++i)
+        level.m_pDecalData[i].m_TypeIndex = 9;
+}
 } // namespace
 
 TEST_F(LevelRoundTrip, ALevelOfEveryKindComesBackFromTheEditorSectionBySection)
@@ -799,10 +808,7 @@ TEST_F(LevelRoundTrip, RecordsOfTypesTheTablesLackComeBackUnchanged)
     const Bytes original = SampleLevelBytes(
         [](Level& level)
         {
-            for (uint32_t i = 0; i < level.m_NumObjects; ++i)
-                level.m_pObjectData[i].m_TypeIndex = 9;
-            for (uint32_t i = 0; i < level.m_NumDecals; ++i)
-                level.m_pDecalData[i].m_TypeIndex = 9;
+            NameObjectAndDecalRowsPastTheTables(level);
             for (uint32_t i = 0; i < level.m_NumLakeStructs; ++i)
                 level.m_pLakeData[i].m_SurfaceAnimationID = 99;
             for (uint32_t i = 0; i < level.m_NumMarkers; ++i)
@@ -832,21 +838,12 @@ TEST_F(LevelRoundTrip, RecordsOfTypesTheTablesLackComeBackUnchanged)
     ExpectSectionsEqual(ReadSections(second, 0), ReadSections(first, RenewCounter));
 }
 
-// The file keeps a boundary's rectangle as left, right, top, bottom and its flag byte as the active flag; the
-// boundary keeps them by meaning.
 // The document's ground decal pools stay from one open to the next: each level holds the decals of its own decals
 // and objects, none of the level opened before it, and saves the same bytes as the first time.
 TEST_F(LevelRoundTrip, EachOpenHoldsTheGroundDecalsOfItsOwnLevelOnly)
 {
     const Bytes withDecals = SampleLevelBytes();
-    const Bytes withoutDecals = SampleLevelBytes(
-        [](Level& level)
-        {
-            for (uint32_t i = 0; i < level.m_NumObjects; ++i)
-                level.m_pObjectData[i].m_TypeIndex = 9;
-            for (uint32_t i = 0; i < level.m_NumDecals; ++i)
-                level.m_pDecalData[i].m_TypeIndex = 9;
-        });
+    const Bytes withoutDecals = SampleLevelBytes(NameObjectAndDecalRowsPastTheTables);
     ASSERT_FALSE(withDecals.empty());
     ASSERT_FALSE(withoutDecals.empty());
     const struct
@@ -872,6 +869,8 @@ TEST_F(LevelRoundTrip, EachOpenHoldsTheGroundDecalsOfItsOwnLevelOnly)
     EXPECT_TRUE(saved.front() == saved.back());
 }
 
+// The file keeps a boundary's rectangle as left, right, top, bottom and its flag byte as the active flag; the
+// boundary keeps them by meaning.
 TEST_F(LevelRoundTrip, ACameraBoundaryKeepsItsRectangleAndDefaultFlagByMeaning)
 {
     const Bytes sample = SampleLevelBytes();
