@@ -126,6 +126,8 @@ public:
     // the coordinate sets of the passes it draws.
     void ResetTextureCoordinateLookups();
     void UpdateTextureCoordinateLookups();
+    // ResetTextureCoordinateLookups and UpdateTextureCoordinateLookups together.
+    void RemakeTextureCoordinateLookups();
     // UpdateTextureCoordinateLookups for the leaves over tiles whose patch offsets or pass counts the terrain's
     // setters wrote since (the terrain notes them), with the same result.
     void RefreshTextureCoordinateLookups();
@@ -158,8 +160,9 @@ public:
 private:
     // Whether the leaf's tiles, or its vertices with farEdge, meet a rectangle of the terrain's columns and rows.
     bool LeafMeets(const V_TerrainSubQuadTreeLeafNode& leaf, const V_TerrainVertexRect& rect, bool farEdge) const;
-    // The lookups of the leaves for which stale(leaf) holds.
-    template <typename Stale> void UpdateTextureCoordinateLookupsOf(Stale stale);
+    // The lookups of the leaves for which stale(leaf) holds; with clearRest, every byte of theirs the update does not
+    // write is made invalid too.
+    template <typename Stale> void UpdateTextureCoordinateLookupsOf(Stale stale, bool clearRest = false);
     void ComputeLeafSphere(uint32_t leafNodeIndex, V_Vector& centre, float& radius);
     // ComputeLeafSphere of each listed leaf, the leaves of the usual sizes four or eight at a time from the terrain's
     // compact copy of the heights, which must be good.
@@ -245,6 +248,8 @@ private:
     V_TerrainTileRange m_VisibleTiles{V_MAX_ULONG, V_MAX_ULONG, 0, 0};
     // The leaf over each cell of the leaf grid, row by row; V_MAX_ULONG where none lies.
     std::vector<uint32_t> m_LeafAtCell;
+    // The relative tiles the laid-out leaves span, their far edges included: a whole fill stages those vertices.
+    V_TerrainVertexRect m_LeafTiles;
 
     // The buffers hold a whole fill of the first leaves made on the device of that serial; the first buffer vertex
     // of the leaf in each cell of the leaf grid (row by row, V_MAX_ULONG where no leaf was filled), so that an edit
