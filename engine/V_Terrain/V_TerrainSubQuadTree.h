@@ -91,7 +91,9 @@ public:
     void FillStaticBuffers();
     // CreateStaticBuffers for every tree of a terrain: the buffers are made and locked here, the trees' fills run
     // side by side, and the buffers are unlocked here (only this thread may use the device).
-    static void CreateStaticBuffers(V_TerrainSubQuadTree* pSubQuadTrees, uint32_t numSubQuadTrees);
+    // syncShapes: the fills make the terrain's compact copy of heights and normals good on the way.
+    static void CreateStaticBuffers(V_TerrainSubQuadTree* pSubQuadTrees, uint32_t numSubQuadTrees,
+                                    bool syncShapes = true);
     // FillStaticBuffers of each listed tree of one terrain. The trees whose fill rewrites the heights and normals of
     // changed leaves alone (a brush step's) have their ranges locked here, written side by side and unlocked here;
     // the others fill one after another.
@@ -182,7 +184,8 @@ private:
     // The four buffers made, unfilled; false when one could not be.
     bool MakeStaticBuffers();
     // A whole fill into the locked buffers; with ownVertexShapes, the terrain's copies of heights and normals are made
-    // good only for the vertices no other tree's whole fill reaches (so fills of several trees may run at once).
+    // good only for the vertices no other tree's whole fill reaches (so fills of several trees may run at once);
+    // without syncShapes, for none.
     struct StaticBufferData
     {
         uint8_t* pVertices;
@@ -190,7 +193,7 @@ private:
         uint8_t* pSpecular;
         uint8_t* pIndices;
     };
-    void FillWholeStaticBuffers(const StaticBufferData& data, bool ownVertexShapes);
+    void FillWholeStaticBuffers(const StaticBufferData& data, bool ownVertexShapes, bool syncShapes = true);
     void FillChangedLeaves(const V_VertexHelper& staticVertexHelper);
     // The cells of the leaf grid whose leaves' vertices (clamped to the terrain as they read them) meet a rectangle
     // of changed vertices, both ends included, and the range of buffer vertices their leaves hold; false when no

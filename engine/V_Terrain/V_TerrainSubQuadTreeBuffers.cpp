@@ -520,7 +520,8 @@ void V_TerrainSubQuadTree::FillListedStaticBuffers(V_TerrainSubQuadTree* const* 
         V_ParallelThreadsFor(numVertices, V_SHAPE_VERTS_PER_THREAD));
 }
 
-void V_TerrainSubQuadTree::CreateStaticBuffers(V_TerrainSubQuadTree* pSubQuadTrees, uint32_t numSubQuadTrees)
+void V_TerrainSubQuadTree::CreateStaticBuffers(V_TerrainSubQuadTree* pSubQuadTrees, uint32_t numSubQuadTrees,
+                                               bool syncShapes)
 {
     if (numSubQuadTrees == 0)
         return;
@@ -552,12 +553,12 @@ void V_TerrainSubQuadTree::CreateStaticBuffers(V_TerrainSubQuadTree* pSubQuadTre
         [&](uint32_t i)
         {
             if (data[i].pVertices)
-                pSubQuadTrees[i].FillWholeStaticBuffers(data[i], true);
+                pSubQuadTrees[i].FillWholeStaticBuffers(data[i], true, syncShapes);
         },
         V_ParallelThreadsFor(uint64_t(pTerrain->m_NumVertsAcross) * pTerrain->m_NumVertsDeep, V_GRID_VERTS_PER_THREAD));
 }
 
-void V_TerrainSubQuadTree::FillWholeStaticBuffers(const StaticBufferData& data, bool ownVertexShapes)
+void V_TerrainSubQuadTree::FillWholeStaticBuffers(const StaticBufferData& data, bool ownVertexShapes, bool syncShapes)
 {
     const V_Terrain& terrain = *m_pTerrain;
     const V_VertexHelper* pStaticVertexHelper = terrain.GetStaticVertexHelper();
@@ -566,8 +567,12 @@ void V_TerrainSubQuadTree::FillWholeStaticBuffers(const StaticBufferData& data, 
     if (range.IsEmpty())
         return;
     // A vertex on the far side or row of a tree is the next tree's first, unless this tree is the terrain's last.
-    const auto ownEnd = [ownVertexShapes](uint32_t firstTile, uint32_t treeTiles, uint32_t terrainTiles)
-    { return ownVertexShapes && firstTile + treeTiles < terrainTiles ? treeTiles : V_MAX_ULONG; };
+    const auto ownEnd = [ownVertexShapes, syncShapes](uint32_t firstTile, uint32_t treeTiles, uint32_t terrainTiles)
+    {
+        if (!syncShapes)
+            return 0u;
+        return ownVertexShapes && firstTile + treeTiles < terrainTiles ? treeTiles : V_MAX_ULONG;
+    };
     V_TerrainStagingGrid& grid = TerrainStagingGrid();
     grid.Stage(terrain, m_FirstTileX, m_FirstTileY, range,
                terrain.m_UseShadowColorMap ? terrain.m_pShadowColorMap : nullptr, terrain.m_pVertexShapes,

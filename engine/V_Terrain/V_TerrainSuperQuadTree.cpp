@@ -265,10 +265,10 @@ void V_TerrainSuperQuadTree::RefreshTextureCoordinateLookups(V_PointerList<V_Ter
     ForList(subQuadTrees, &V_TerrainSubQuadTree::RefreshTextureCoordinateLookups);
 }
 
-void V_TerrainSuperQuadTree::CreateStaticBuffers()
+void V_TerrainSuperQuadTree::CreateStaticBuffers(bool syncShapes)
 {
     if (m_pSubQuadTrees)
-        V_TerrainSubQuadTree::CreateStaticBuffers(m_pSubQuadTrees, m_NumSubQuadTrees);
+        V_TerrainSubQuadTree::CreateStaticBuffers(m_pSubQuadTrees, m_NumSubQuadTrees, syncShapes);
 }
 
 bool V_TerrainSuperQuadTree::HasStaticBuffers() const
