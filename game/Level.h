@@ -201,6 +201,9 @@ public:
     V_BitArray* GetRoadBlockMap(uint32_t terrainLayer, uint32_t category) const;
     bool BuildPassabilityMap(uint32_t terrainLayer, uint32_t category, WaterDepthCallback pCallback,
                              bool ignoreUserMaps);
+    // Right after BuildPassabilityMap of the record ignoring the painted maps: makes its map the one a build with
+    // them would, from that map's words rather than a second reading of the tiles.
+    bool LayUserMapsOnPassabilityMap(uint32_t terrainLayer, uint32_t category);
     bool BuildPassabilityMaps(uint32_t terrainLayer, WaterDepthCallback pCallback, bool ignoreUserMaps);
     bool BuildAllPassabilityMaps(WaterDepthCallback pCallback, bool ignoreUserMaps);
     bool RemoveBlockedRoadBlocks(uint32_t terrainLayer);

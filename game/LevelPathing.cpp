@@ -194,12 +194,29 @@ V_BitArray* Level::GetRoadBlockMap(uint32_t terrainLayer, uint32_t category) con
 
 namespace
 {
-// Builds one record's map and closes its border margins (left MinX, right MaxX, top MaxY, bottom MinY).
 struct PathingTileMargins
 {
     int64_t left, right, top, bottom;
 };
 
+// Closes a map's border margins (left MinX, right MaxX, top MaxY, bottom MinY).
+void ClosePathingMargins(PassabilityMap& map, const PathingTileMargins& margins)
+{
+    const int64_t across = map.GetNumTilesAcross(), deep = map.GetNumTilesDeep();
+    const auto [left, right, top, bottom] = margins;
+    const auto close = [&](int64_t x0, int64_t x1, int64_t y0, int64_t y1)
+    {
+        for (int64_t y = std::max<int64_t>(y0, 0); y < std::min(y1, deep); ++y)
+            for (int64_t x = std::max<int64_t>(x0, 0); x < std::min(x1, across); ++x)
+                map.SetImpassable(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+    };
+    close(0, across, 0, bottom);
+    close(0, across, deep - top, deep);
+    close(0, left, 0, deep);
+    close(across - right, across, 0, deep);
+}
+
+// Builds one record's map and closes its margins.
 void BuildPathingRecordMap(const V_Terrain* pTerrain, const PassabilityTiles& tiles, const PathingTileMargins& margins,
                            PathingData& data, WaterDepthCallback pCallback, bool ignoreUserMaps)
 {
@@ -209,18 +226,7 @@ void BuildPathingRecordMap(const V_Terrain* pTerrain, const PassabilityTiles& ti
     pMap->Build(pTerrain, tiles, data.m_MaxSlope, data.m_MaxWaterDepth, pCallback,
                 ignoreUserMaps ? nullptr : data.m_pUserImpassabilityMap.get(),
                 ignoreUserMaps ? nullptr : data.m_pUserPassabilityMap.get());
-    const int64_t across = pMap->GetNumTilesAcross(), deep = pMap->GetNumTilesDeep();
-    const auto [left, right, top, bottom] = margins;
-    const auto close = [&](int64_t x0, int64_t x1, int64_t y0, int64_t y1)
-    {
-        for (int64_t y = std::max<int64_t>(y0, 0); y < std::min(y1, deep); ++y)
-            for (int64_t x = std::max<int64_t>(x0, 0); x < std::min(x1, across); ++x)
-                pMap->SetImpassable(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
-    };
-    close(0, across, 0, bottom);
-    close(0, across, deep - top, deep);
-    close(0, left, 0, deep);
-    close(across - right, across, 0, deep);
+    ClosePathingMargins(*pMap, margins);
 }
 } // namespace
 
@@ -273,6 +279,22 @@ bool Level::BuildPassabilityMap(uint32_t terrainLayer, uint32_t category, WaterD
     return true;
 }
 
+bool Level::LayUserMapsOnPassabilityMap(uint32_t terrainLayer, uint32_t category)
+{
+    PathingData* pData = GetPathingData(terrainLayer, category);
+    if (!pData || !GetTerrain(terrainLayer))
+        return false;
+    // Margins closed before the maps are laid on close the same tiles again after: what the painted passable map
+    // opens in them closes as in a build with the maps.
+    if (PassabilityMap* pMap = pData->m_pPassMap.get())
+    {
+        pMap->LayOnUserMaps(pData->m_pUserImpassabilityMap.get(), pData->m_pUserPassabilityMap.get());
+        ClosePathingMargins(*pMap, PathingMarginsOf(*this, terrainLayer));
+    }
+    RemoveBlockedRoadBlocks(terrainLayer);
+    return true;
+}
+
 // One reading of the layer's tiles serves every category's map.
 bool Level::BuildPassabilityMaps(uint32_t terrainLayer, WaterDepthCallback pCallback, bool ignoreUserMaps)
 {
@@ -311,11 +333,12 @@ bool Level::RemoveBlockedRoadBlocks(uint32_t terrainLayer)
         if (!data.m_HasRegions || !pRoadBlocks)
             continue;
         // Thirty-two tiles at a time: a clear roadblock bit is set where the tile is impassable or painted so.
-        for (uint32_t w = 0; uint64_t{w} * 32 < pRoadBlocks->GetNumBits(); ++w)
+        const uint32_t* pRoadBlockWords = pRoadBlocks->GetWords();
+        for (uint32_t w = 0; pRoadBlockWords && uint64_t{w} * 32 < pRoadBlocks->GetNumBits(); ++w)
         {
             const uint32_t passable = data.m_pPassMap ? MapWord(&data.m_pPassMap->GetMap(), w, false) : ~0u;
             const uint32_t allowed = MapWord(data.m_pUserImpassabilityMap.get(), w, true);
-            const uint32_t roadBlocks = pRoadBlocks->GetWord(w);
+            const uint32_t roadBlocks = pRoadBlockWords[w];
             const uint32_t removed = roadBlocks | ~passable | ~allowed;
             if (removed != roadBlocks)
                 pRoadBlocks->SetWord(w, removed);

@@ -109,7 +109,7 @@ void CMedDoc::RebuildPassability(uint32_t terrainLayer, uint32_t pathingCategory
         return;
     }
     *pStrictPassabilityMap = pLevelMap->GetMap();
-    m_LevelSystem.BuildPassabilityMap(terrainLayer, pathingCategory, Editor_WaterManager::GetWaterDepthAt, false);
+    m_LevelSystem.LayUserMapsOnPassabilityMap(terrainLayer, pathingCategory);
     if (m_LevelSystem.GetPassMap(terrainLayer, pathingCategory) != nullptr)
         m_DisplayPassability = true;
     else

@@ -366,11 +366,15 @@ bool V_TerrainGridSurface::RebuildRunsSideBySide(std::vector<Run>& planeRuns, st
     const auto byRow = [](const Run& a, const Run& b) { return a.m_Row < b.m_Row; };
     std::stable_sort(planeRuns.begin(), planeRuns.end(), byRow);
     std::stable_sort(normalRuns.begin(), normalRuns.end(), byRow);
-    const auto forEachShare = [numThreads](const std::vector<Run>& runs, auto rebuildRun)
+    // Two shares a thread, taken as threads come free: a thread the system puts aside holds up the pass by half its
+    // part, not all of it. Finer shares cost more than they save: a row's normals read the planes of the row before,
+    // which then more often lie in another processor's cache.
+    const uint32_t numShares = numThreads * 2;
+    const auto forEachShare = [numThreads, numShares](const std::vector<Run>& runs, auto rebuildRun)
     {
-        const size_t perShare = runs.size() / numThreads + 1;
+        const size_t perShare = runs.size() / numShares + 1;
         V_ParallelFor(
-            numThreads,
+            numShares,
             [&](uint32_t share)
             {
                 size_t first = std::min(runs.size(), share * perShare);

@@ -514,9 +514,23 @@ void V_TerrainSubQuadTree::FillListedStaticBuffers(V_TerrainSubQuadTree* const* 
         writes.push_back({&tree, cells, locks[i]->Data() - static_cast<size_t>(cells.firstVertex) * stride});
         numVertices += cells.numVertices;
     }
+    // One row of leaf cells of one tree at a time, so that the threads share out even a step within one tree, and a
+    // thread the system puts aside holds up the others by one row of cells only. Cells are written apart.
+    thread_local std::vector<uint32_t> t_RowsBefore;
+    std::vector<uint32_t>& rowsBefore = t_RowsBefore; // the workers read this thread's
+    rowsBefore.assign(1, 0);
+    for (const ShapeWrite& write : writes)
+        rowsBefore.push_back(rowsBefore.back() + write.cells.y1 - write.cells.y0 + 1);
     V_ParallelFor(
-        static_cast<uint32_t>(writes.size()),
-        [&](uint32_t i) { writes[i].pTree->WriteShapes(writes[i].cells, writes[i].pData, stride); },
+        rowsBefore.back(),
+        [&](uint32_t row)
+        {
+            const size_t i = static_cast<size_t>(std::upper_bound(rowsBefore.begin(), rowsBefore.end(), row) -
+                                                 rowsBefore.begin()) - 1;
+            ChangedCells cells = writes[i].cells;
+            cells.y0 = cells.y1 = cells.y0 + (row - rowsBefore[i]);
+            writes[i].pTree->WriteShapes(cells, writes[i].pData, stride);
+        },
         V_ParallelThreadsFor(numVertices, V_SHAPE_VERTS_PER_THREAD));
 }
 

@@ -41,6 +41,20 @@ void PassabilityMap::Build(const V_Terrain* pTerrain, const PassabilityTiles& ti
              pUserPassabilityMap);
 }
 
+void PassabilityMap::LayOnUserMaps(const V_BitArray* pUserImpassabilityMap, const V_BitArray* pUserPassabilityMap)
+{
+    // A build without the maps leaves a word its open tiles and no bits past them, so this is Generate's word.
+    const uint32_t* pWords = m_Map.GetWords();
+    const uint32_t numWords = pWords ? V_BitArray::GetWordCount(m_Map.GetNumBits()) : 0;
+    for (uint32_t w = 0; w < numWords; ++w)
+    {
+        const uint32_t laid =
+            (pWords[w] & MapWord(pUserImpassabilityMap, w, true)) | MapWord(pUserPassabilityMap, w, false);
+        if (laid != pWords[w])
+            m_Map.SetWord(w, laid);
+    }
+}
+
 void PassabilityMap::Generate(const V_Terrain* pTerrain, float maxSlope, float maxWaterDepth,
                               WaterDepthCallback pGetWaterDepthCallback, const V_BitArray* pUserImpassabilityMap,
                               const V_BitArray* pUserPassabilityMap)

@@ -59,6 +59,8 @@ public:
                   WaterDepthCallback pGetWaterDepthCallback, const V_BitArray* pUserImpassabilityMap,
                   const V_BitArray* pUserPassabilityMap);
 
+    // Lays the painted maps on a map built without them: the map a build with them makes (before any margins close).
+    void LayOnUserMaps(const V_BitArray* pUserImpassabilityMap, const V_BitArray* pUserPassabilityMap);
     // A tile outside the map (or beyond a stored map's bits) is not passable.
     bool IsPassable(uint32_t tileX, uint32_t tileY) const;
     bool IsPassable(uint32_t mapBitIndex) const;

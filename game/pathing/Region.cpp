@@ -25,6 +25,7 @@ constexpr uint32_t kRegionNeighborBytes = 12 + kRegionEdgeBytes;
 constexpr uint32_t kRegionHeadBytes = 60;
 constexpr uint32_t kEdgeChunk = 64;
 // A neighbour's tiles go through the file this many at a time: a map of small regions has hundreds of thousands.
+// Tiles and edges are read as bytes, which the file hands out straight from its read-ahead.
 constexpr uint32_t kTileChunk = 256;
 
 bool ReadTileIndices(V_File& file, uint32_t* pTiles, uint32_t count)
@@ -33,7 +34,7 @@ bool ReadTileIndices(V_File& file, uint32_t* pTiles, uint32_t count)
     for (uint32_t done = 0; done < count;)
     {
         const uint32_t n = std::min(count - done, kTileChunk);
-        if (!file.Read(bytes, 2, n))
+        if (!file.Read(bytes, 1, 2 * n))
             return false;
         for (uint32_t t = 0; t < n; ++t)
             pTiles[done + t] = V_ReadU16(bytes + 2 * t);
@@ -83,7 +84,8 @@ private:
 };
 } // namespace
 
-bool Region::CreateFromRegionEx(const V_Terrain* pTerrain, const RegionEx* pRegionEx, uint32_t numTilesAcross)
+bool Region::CreateFromRegionEx(const V_Terrain* pTerrain, const RegionEx* pRegionEx, uint32_t numTilesAcross,
+                                RegionNeighborStore& store)
 {
     V_ASSERT(pTerrain);
     V_ASSERT(pRegionEx);
@@ -108,7 +110,7 @@ bool Region::CreateFromRegionEx(const V_Terrain* pTerrain, const RegionEx* pRegi
     uint64_t numNeighborTiles = 0;
     for (const RegionNeighborTiles& source : pRegionEx->m_Neighbors)
         numNeighborTiles += source.m_Tiles.size();
-    uint32_t* pNextTiles = AllocateNeighbors(count, numNeighborTiles);
+    uint32_t* pNextTiles = AllocateNeighbors(count, numNeighborTiles, store);
     for (uint32_t i = 0; i < count; ++i)
     {
         const RegionNeighborTiles& source = pRegionEx->m_Neighbors[i];
@@ -190,10 +192,39 @@ void Region::Free()
     m_RoadblockGroupID = -1;
     m_pNeighbors = nullptr;
     m_pNeighbors2 = nullptr;
-    m_pNeighborBlock.reset();
 }
 
-uint32_t* Region::AllocateNeighbors(uint32_t count, uint64_t numTiles)
+std::byte* RegionNeighborStore::Allocate(size_t bytes)
+{
+    // Most regions' blocks are a few hundred bytes; a block larger than a quarter chunk has a chunk of its own, and
+    // the chunk being carved stays open.
+    constexpr size_t kChunkBytes = 64 * 1024;
+    bytes = (bytes + alignof(RegionNeighbor) - 1) & ~(alignof(RegionNeighbor) - 1);
+    if (bytes > kChunkBytes / 4)
+    {
+        m_Chunks.push_back(std::make_unique_for_overwrite<std::byte[]>(bytes));
+        return m_Chunks.back().get();
+    }
+    if (bytes > m_Left)
+    {
+        m_Chunks.push_back(std::make_unique_for_overwrite<std::byte[]>(kChunkBytes));
+        m_pNext = m_Chunks.back().get();
+        m_Left = kChunkBytes;
+    }
+    std::byte* pBlock = m_pNext;
+    m_pNext += bytes;
+    m_Left -= bytes;
+    return pBlock;
+}
+
+void RegionNeighborStore::Free()
+{
+    m_Chunks.clear();
+    m_pNext = nullptr;
+    m_Left = 0;
+}
+
+uint32_t* Region::AllocateNeighbors(uint32_t count, uint64_t numTiles, RegionNeighborStore& store)
 {
     // The neighbours, then the edges, then the tiles: each array starts aligned for its elements.
     static_assert(sizeof(RegionNeighbor) % alignof(RegionNeighborEdge) == 0);
@@ -201,8 +232,7 @@ uint32_t* Region::AllocateNeighbors(uint32_t count, uint64_t numTiles)
     static_assert(std::is_trivially_destructible_v<RegionNeighbor> &&
                   std::is_trivially_destructible_v<RegionNeighborEdge>);
     const size_t neighborBytes = sizeof(RegionNeighbor) * count, edgeBytes = sizeof(RegionNeighborEdge) * count;
-    m_pNeighborBlock = std::make_unique_for_overwrite<std::byte[]>(neighborBytes + edgeBytes + numTiles * 4);
-    std::byte* pBlock = m_pNeighborBlock.get();
+    std::byte* pBlock = store.Allocate(neighborBytes + edgeBytes + numTiles * 4);
     m_pNeighbors = reinterpret_cast<RegionNeighbor*>(pBlock);
     std::uninitialized_default_construct_n(m_pNeighbors, count);
     m_pNeighbors2 = reinterpret_cast<RegionNeighborEdge*>(pBlock + neighborBytes);
@@ -260,7 +290,7 @@ bool Region::Save(V_File& file) const
 
 // Records below version 101 have no layer (the top layer). The fixed fields, each neighbour's head and the edges come
 // in one read each rather than a read per field: a map of small regions holds tens of thousands of records.
-bool Region::Load(V_File& file, std::vector<uint32_t>& room)
+bool Region::Load(V_File& file, std::vector<uint32_t>& room, RegionNeighborStore& store)
 {
     Free();
     uint32_t version = 0;
@@ -311,7 +341,7 @@ bool Region::Load(V_File& file, std::vector<uint32_t>& room)
         if (!ReadTileIndices(file, room.data() + first, numTiles))
             return false;
     }
-    uint32_t* pNextTiles = AllocateNeighbors(count, room.size() - size_t{3} * count);
+    uint32_t* pNextTiles = AllocateNeighbors(count, room.size() - size_t{3} * count, store);
     std::copy(room.begin() + size_t{3} * count, room.end(), pNextTiles);
     for (uint32_t i = 0; i < count; ++i)
     {
@@ -326,7 +356,7 @@ bool Region::Load(V_File& file, std::vector<uint32_t>& room)
     for (uint32_t done = 0; done < count;)
     {
         const uint32_t n = std::min(count - done, kEdgeChunk);
-        if (!file.Read(edges, kRegionEdgeBytes, n))
+        if (!file.Read(edges, 1, kRegionEdgeBytes * n))
             return false;
         RegionFieldReader edgeFields(edges);
         for (uint32_t i = 0; i < n; ++i)

@@ -39,6 +39,21 @@ struct RegionNeighborEdge
     float m_X1 = 0.0f, m_Y1 = 0.0f, m_X2 = 0.0f, m_Y2 = 0.0f;
 };
 
+// Where a container's regions keep their neighbours: blocks carved out of a few large chunks, let go together. A map
+// of small regions has tens of thousands of them, read and dropped with every open.
+class RegionNeighborStore
+{
+public:
+    // bytes, aligned for a neighbour; kept until Free.
+    std::byte* Allocate(size_t bytes);
+    void Free();
+
+private:
+    std::vector<std::unique_ptr<std::byte[]>> m_Chunks;
+    std::byte* m_pNext = nullptr;
+    size_t m_Left = 0;
+};
+
 class Region
 {
 public:
@@ -46,14 +61,16 @@ public:
     Region(const Region&) = delete;
     Region& operator=(const Region&) = delete;
 
-    bool CreateFromRegionEx(const V_Terrain* pTerrain, const RegionEx* pRegionEx, uint32_t numTilesAcross);
+    // The neighbours lie in store's blocks, and live as long as those.
+    bool CreateFromRegionEx(const V_Terrain* pTerrain, const RegionEx* pRegionEx, uint32_t numTilesAcross,
+                            RegionNeighborStore& store);
     // The neighbour of ID i is element i - firstRegionID of the array.
     void ComputeNeighborDistances(const Region* pRegions, uint32_t numRegions, uint32_t firstRegionID);
     void Free();
 
     bool Save(V_File& file) const;
     // room: where the neighbours are read before their block is made, kept from record to record.
-    bool Load(V_File& file, std::vector<uint32_t>& room);
+    bool Load(V_File& file, std::vector<uint32_t>& room, RegionNeighborStore& store);
 
     int32_t m_TerrainLayer = -1;
     uint32_t m_RegionID = INVALID_REGION_ID;
@@ -64,15 +81,12 @@ public:
     uint32_t m_NumTiles = 0;
     uint32_t m_MinTileX = 0, m_MaxTileX = 0, m_MinTileY = 0, m_MaxTileY = 0;
     int32_t m_RoadblockGroupID = -1;
-    // m_NumNeighbors of each, in the region's one block with the neighbours' tiles: a map of small regions has tens
-    // of thousands of regions, made and let go with every open.
+    // m_NumNeighbors of each, in the region's one block with the neighbours' tiles.
     RegionNeighbor* m_pNeighbors = nullptr;
     RegionNeighborEdge* m_pNeighbors2 = nullptr;
 
 private:
     // The block for count neighbours and their edges and numTiles tiles in all, the arrays pointed into it; returns
     // where the tiles go, neighbour after neighbour.
-    uint32_t* AllocateNeighbors(uint32_t count, uint64_t numTiles);
-
-    std::unique_ptr<std::byte[]> m_pNeighborBlock;
+    uint32_t* AllocateNeighbors(uint32_t count, uint64_t numTiles, RegionNeighborStore& store);
 };

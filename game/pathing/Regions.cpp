@@ -51,6 +51,7 @@ void Regions::SetTerrain(const V_Terrain* pTerrain)
 void Regions::Free()
 {
     m_pRegions.reset();
+    m_NeighborStore.Free();
     m_pMetaRegions.reset();
     m_pMasterMetaLinks.reset();
     m_pCurrentMetaLinks.reset();
@@ -82,7 +83,7 @@ void Regions::CreateFromRegionsEx(const RegionsEx* pRegionsEx)
     {
         const uint32_t index = region->m_RegionID - pRegionsEx->GetFirstRegionID();
         if (index < m_NumRegions)
-            m_pRegions[index].CreateFromRegionEx(m_pTerrain, region.get(), m_NumTilesAcross);
+            m_pRegions[index].CreateFromRegionEx(m_pTerrain, region.get(), m_NumTilesAcross, m_NeighborStore);
     }
     const MetaRegionEx::List& metaRegions = pRegionsEx->GetMetaRegions();
     m_NumMetaRegions = static_cast<uint32_t>(metaRegions.size());
@@ -200,8 +201,8 @@ bool Regions::Load(V_File& file)
     {
         const Region& region = m_pRegions[i];
         // Lookups by ID find a region at its ID less the first one's, so the IDs must run on without a gap.
-        if (!m_pRegions[i].Load(file, room) || region.m_MinTileX > region.m_MaxTileX || region.m_MaxTileX >= across ||
-            region.m_MinTileY > region.m_MaxTileY || region.m_MaxTileY >= deep ||
+        if (!m_pRegions[i].Load(file, room, m_NeighborStore) || region.m_MinTileX > region.m_MaxTileX ||
+            region.m_MaxTileX >= across || region.m_MinTileY > region.m_MaxTileY || region.m_MaxTileY >= deep ||
             region.m_RegionID != m_pRegions[0].m_RegionID + i)
             return false;
     }

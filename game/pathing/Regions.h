@@ -63,6 +63,7 @@ private:
     uint32_t m_NumRegions = 0;
     uint32_t m_NumMetaRegions = 0;
     std::unique_ptr<Region[]> m_pRegions;
+    RegionNeighborStore m_NeighborStore;
     std::unique_ptr<MetaRegion[]> m_pMetaRegions;
     RegionLookup2 m_RegionLookup;
     std::unique_ptr<V_BitArray> m_pMasterMetaLinks;

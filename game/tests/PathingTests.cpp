@@ -307,6 +307,61 @@ TEST_F(Pathing, MarginsCloseTheBorderAndRoadblocksLeaveClosedTiles)
     EXPECT_FALSE(m_Level.BuildPassabilityMap(1, 0, CountedDepth, false));
 }
 
+// The editor builds a record's map without the painted maps (the one its panel shows), then lays them on: the map
+// and the roadblocks are those of building it again with them, whatever the margins and the maps' sizes.
+TEST_F(Pathing, PaintedMapsLaidOnTheMapOfGroundAloneGiveTheMapOfABuildWithThem)
+{
+    MakeLevel(1, OneCategory());
+    V_Terrain* pTerrain = Terrain();
+    for (uint32_t row = 0; row <= kTiles; ++row)
+        pTerrain->GetVertex(row * (kTiles + 1) + 10)->m_Height = 30.0f; // tiles 9 and 10 of every row too steep
+    pTerrain->RebuildSurface();
+    const struct
+    {
+        uint32_t paintedBits;
+        float marginMinX, marginMaxY;
+    } cases[] = {
+        {kTiles * kTiles, 3.0f, 0.0f},
+        {100, 0.0f, 4.0f}, // the painted maps end inside a word
+        {0, 2.0f, 2.0f},
+    };
+    for (const auto& c : cases)
+    {
+        m_Level.SetPassabilityMarginMinX(0, c.marginMinX);
+        m_Level.SetPassabilityMarginMaxY(0, c.marginMaxY);
+        V_BitArray* pImpassable = m_Level.GetUserImpassabilityMap(0, 0);
+        V_BitArray* pPassable = m_Level.GetUserPassabilityMap(0, 0);
+        pImpassable->Create(c.paintedBits);
+        pImpassable->SetAll();
+        pPassable->Create(c.paintedBits);
+        pPassable->ClearAll();
+        for (const uint32_t tile : {2 * kTiles + 5, 3 * kTiles + 6, 9u, 1u, 20 * kTiles + 1, 31 * kTiles + 20})
+            if (tile < c.paintedBits)
+            {
+                pImpassable->SetBit(tile, tile != 9u && tile != 1u);
+                pPassable->SetBit(tile, tile != 2 * kTiles + 5); // on the slope and in the margins too
+            }
+        const auto build = [&](bool layOn)
+        {
+            m_Level.GetRoadBlockMap(0, 0)->SetAll();
+            for (const uint32_t x : {1u, 5u, 9u, 12u})
+                Roadblock(0, x, x, 0, kTiles - 1);
+            const Level::PassabilityBatch batch(m_Level);
+            EXPECT_TRUE(m_Level.BuildPassabilityMap(0, 0, CountedDepth, true));
+            EXPECT_TRUE(layOn ? m_Level.LayUserMapsOnPassabilityMap(0, 0)
+                              : m_Level.BuildPassabilityMap(0, 0, CountedDepth, false));
+            return std::make_pair(m_Level.GetPassMap(0, 0)->GetMap(), *m_Level.GetRoadBlockMap(0, 0));
+        };
+        const auto [built, builtRoadblocks] = build(false);
+        const auto [laid, laidRoadblocks] = build(true);
+        EXPECT_TRUE(laid == built) << c.paintedBits << " painted bits";
+        EXPECT_EQ(laid.GetNumSet(), built.GetNumSet()) << c.paintedBits << " painted bits";
+        EXPECT_TRUE(laidRoadblocks == builtRoadblocks) << c.paintedBits << " painted bits";
+    }
+    EXPECT_FALSE(m_Level.LayUserMapsOnPassabilityMap(0, 1));
+    EXPECT_FALSE(m_Level.LayUserMapsOnPassabilityMap(1, 0));
+}
+
 TEST_F(Pathing, AnOpenMapIsOneRegionOrSquaresOfTheSizeLimit)
 {
     MakeLevel(1, OneCategory());

@@ -92,17 +92,21 @@ void V_ThreadPool::Post(V_ThreadPoolJob& job)
 void V_ThreadPool::Finish(V_ThreadPoolJob& job)
 {
     job.RunItems();
-    if (!job.m_WasPosted)
-        return; // never offered: no worker can be in it
-    PoolState& pool = Pool();
-    std::unique_lock<std::mutex> lock(pool.mutex);
-    if (job.m_IsQueued)
-        Unqueue(job);
-    lock.unlock();
-    if (SpinUntil([&] { return job.m_HelpersIn.load(std::memory_order_acquire) == 0; }))
-        return;
-    lock.lock();
-    pool.done.wait(lock, [&] { return job.m_HelpersIn.load(std::memory_order_acquire) == 0; });
+    if (job.m_WasPosted) // else never offered: no worker can be in it
+    {
+        PoolState& pool = Pool();
+        std::unique_lock<std::mutex> lock(pool.mutex);
+        if (job.m_IsQueued)
+            Unqueue(job);
+        lock.unlock();
+        if (!SpinUntil([&] { return job.m_HelpersIn.load(std::memory_order_acquire) == 0; }))
+        {
+            lock.lock();
+            pool.done.wait(lock, [&] { return job.m_HelpersIn.load(std::memory_order_acquire) == 0; });
+        }
+    }
+    if (job.m_HasFailed.load(std::memory_order_acquire))
+        std::rethrow_exception(job.m_pFailure);
 }
 
 void V_ThreadPool::Run(V_ThreadPoolJob& job)
@@ -161,9 +165,24 @@ void V_ThreadPool::Work()
 
 void V_ThreadPoolJob::RunItems()
 {
-    for (uint32_t i = m_Next.fetch_add(1, std::memory_order_relaxed); i < m_Count;
-         i = m_Next.fetch_add(1, std::memory_order_relaxed))
-        m_Run(m_pWork, i);
+    try
+    {
+        for (uint64_t first = m_Next.fetch_add(m_Chunk, std::memory_order_relaxed); first < m_Count;
+             first = m_Next.fetch_add(m_Chunk, std::memory_order_relaxed))
+        {
+            const uint32_t end = static_cast<uint32_t>(std::min<uint64_t>(first + m_Chunk, m_Count));
+            for (uint32_t i = static_cast<uint32_t>(first); i < end; ++i)
+                m_Run(m_pWork, i);
+        }
+    }
+    catch (...)
+    {
+        // Past the end, so that no thread begins another item; the exchange keeps the first failure alone.
+        m_Next.store(m_Count, std::memory_order_relaxed);
+        // The poster reads the failure only once every helper is out of the job.
+        if (!m_HasFailed.exchange(true, std::memory_order_relaxed))
+            m_pFailure = std::current_exception();
+    }
 }
 
 void V_BackgroundTask::Start(std::function<void()> work)
@@ -179,9 +198,30 @@ void V_BackgroundTask::Wait()
 {
     if (!m_Job)
         return;
-    V_ThreadPool::Finish(*m_Job);
+    std::exception_ptr pFailure;
+    try
+    {
+        V_ThreadPool::Finish(*m_Job);
+    }
+    catch (...)
+    {
+        pFailure = std::current_exception();
+    }
     m_Job.reset();
     m_Work = nullptr;
+    if (pFailure)
+        std::rethrow_exception(pFailure);
+}
+
+V_BackgroundTask::~V_BackgroundTask()
+{
+    try
+    {
+        Wait();
+    }
+    catch (...)
+    {
+    }
 }
 
 uint32_t V_UsableProcessorCount()

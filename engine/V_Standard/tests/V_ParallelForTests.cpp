@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -103,4 +104,44 @@ TEST(V_ParallelFor, APairRunsTheOtherWorkBesideTheCallersOwn)
     const std::vector<std::pair<int, std::thread::id>> here = {{1, std::this_thread::get_id()},
                                                                {2, std::this_thread::get_id()}};
     EXPECT_EQ(runs, here);
+}
+
+// Every index runs once whatever the count, chunks that do not divide it included. A helper the system puts aside in
+// the middle of an item holds up the caller by that item's chunk at most: the caller takes on all the rest.
+TEST(V_ParallelFor, AHeldHelperHoldsUpOneChunkAtMost)
+{
+    for (const uint32_t count : {2u, 31u, 257u, 1000u})
+    {
+        std::vector<int> done;
+        ThreadsThatRan(count, done);
+        EXPECT_EQ(done, std::vector<int>(count, 1)) << count;
+    }
+    if (V_UsableProcessorCount() < 2)
+        GTEST_SKIP() << "one processor: the caller does all the work";
+    constexpr uint32_t kCount = 64;
+    const uint32_t chunk = std::max(1u, kCount / (2 * V_PARALLEL_CHUNKS_PER_THREAD));
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<uint32_t> finished{0};
+    std::atomic<bool> held{false};
+    uint32_t finishedWhileHeld = 0;
+    V_ParallelFor(
+        kCount,
+        [&](uint32_t)
+        {
+            if (std::this_thread::get_id() != caller && !held.exchange(true))
+            {
+                // Held until the others have done all they can, or long past any fair wait.
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (finished < kCount - chunk && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+                finishedWhileHeld = finished;
+            }
+            ++finished;
+        },
+        2);
+    EXPECT_EQ(finished.load(), kCount);
+    if (held)
+    {
+        EXPECT_GE(finishedWhileHeld, kCount - chunk);
+    }
 }

@@ -134,3 +134,79 @@ TEST(V_ThreadPool, BackgroundTaskRunsOnceBeforeItsWaitReturns)
     }
     EXPECT_EQ(runs.load(), 112);
 }
+
+// What an item throws reaches the caller once every thread is out of the work, whichever thread ran the item, and
+// items not yet begun are left; the pool serves the next call as before. A pair's work and a background task throw
+// to their waiter the same way, a pair's own work only once the other is done with the frame both read.
+TEST(V_ThreadPool, WhatTheWorkThrowsReachesTheCallerOnceTheWorkIsDone)
+{
+    struct Thrown
+    {
+        uint32_t index;
+    };
+    for (const uint32_t throwing : {0u, 37u, 255u})
+    {
+        std::vector<std::atomic<int>> done(256);
+        std::atomic<uint32_t> running{0};
+        bool caught = false;
+        try
+        {
+            V_ParallelFor(
+                256,
+                [&](uint32_t i)
+                {
+                    ++running;
+                    std::this_thread::sleep_for(std::chrono::microseconds(50));
+                    ++done[i];
+                    --running;
+                    if (i == throwing)
+                        throw Thrown{i};
+                },
+                4);
+        }
+        catch (const Thrown& thrown)
+        {
+            caught = true;
+            EXPECT_EQ(thrown.index, throwing);
+            // No item is still under way on a helper.
+            EXPECT_EQ(running.load(), 0u);
+        }
+        EXPECT_TRUE(caught) << throwing;
+        for (const std::atomic<int>& count : done)
+            ASSERT_LE(count.load(), 1);
+    }
+    std::vector<int> after(64, 0);
+    V_ParallelFor(
+        64, [&](uint32_t i) { ++after[i]; }, 4);
+    EXPECT_EQ(after, std::vector<int>(64, 1));
+
+    if (V_UsableProcessorCount() >= 2)
+    {
+        std::atomic<bool> theirsDone{false};
+        std::vector<int> frame(1000, 0);
+        EXPECT_THROW(V_ParallelPair(
+                         [&]
+                         {
+                             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                             frame.assign(frame.size(), 1);
+                             theirsDone = true;
+                         },
+                         [&] { throw Thrown{1}; }),
+                     Thrown);
+        EXPECT_TRUE(theirsDone.load());
+        EXPECT_THROW(V_ParallelPair([&] { throw Thrown{2}; }, [] {}), Thrown);
+    }
+
+    V_BackgroundTask task;
+    task.Start([] { throw Thrown{3}; });
+    EXPECT_THROW(task.Wait(), Thrown);
+    task.Wait(); // told once
+    int runs = 0;
+    task.Start([&] { ++runs; });
+    task.Wait();
+    EXPECT_EQ(runs, 1);
+    {
+        V_BackgroundTask dropped;
+        dropped.Start([] { throw Thrown{4}; });
+    } // dropped unwaited: the failure has nobody to reach
+}
