@@ -493,7 +493,9 @@ private:
     void MarkPassesToDraw();
     void RestorePassesToDraw();
     void FinishLoad();
-    void MakeBuffers(bool remakeStaticBuffers);
+    // With shapesGood the compact copy of heights and normals is known to match every vertex record (the surface was
+    // just rebuilt whole), so the static fill does not write it again.
+    void MakeBuffers(bool remakeStaticBuffers, bool shapesGood = false);
     void LoadCompositionTypes();
     void TableCompositionTypes();
     bool ReadSection(V_File& file, uint32_t version);

@@ -103,7 +103,7 @@ void V_Terrain::CreatePassBuffers()
 
 // Four streams: position and normal, diffuse, specular, and one pass's three texture-coordinate pairs. The static
 // buffers do not depend on the passes: kept ones are only brought up to the noted vertex changes.
-void V_Terrain::MakeBuffers(bool remakeStaticBuffers)
+void V_Terrain::MakeBuffers(bool remakeStaticBuffers, bool shapesGood)
 {
     FreeBuffers();
     const uint32_t memoryBefore = V_VertexBufferManager::GetMemorySize();
@@ -132,7 +132,7 @@ void V_Terrain::MakeBuffers(bool remakeStaticBuffers)
         // The buffers a remake lets go were counted when they were made.
         const uint32_t staticBefore = V_VertexBufferManager::GetMemorySize() -
                                       (m_SuperQuadTree.HasStaticBuffers() ? m_StaticBufferMemory : 0);
-        m_SuperQuadTree.CreateStaticBuffers();
+        m_SuperQuadTree.CreateStaticBuffers(!shapesGood);
         m_StaticBufferMemory = V_VertexBufferManager::GetMemorySize() - staticBefore;
     }
     else

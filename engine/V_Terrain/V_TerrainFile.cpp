@@ -444,7 +444,8 @@ void V_Terrain::FinishLoad()
                        m_MaxTilesDeepPerLeafNode))
         return;
     RestorePassesToDraw();
-    CreateBuffers();
+    // The surface rebuild above wrote every vertex's compact height and normal.
+    MakeBuffers(true, true);
     for (uint32_t i = 0; i < V_TERRAIN_NUM_DRAW_CALLS; ++i)
         m_pDrawCalls[i].Reset();
 }

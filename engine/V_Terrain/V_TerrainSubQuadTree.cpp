@@ -59,6 +59,7 @@ void V_TerrainSubQuadTree::Reset()
     m_NumVertsPerLeaf = 0;
     m_InvTilesAcrossPerLeafNode = m_InvTilesDeepPerLeafNode = 0.0f;
     m_NumLeafNodesInGrid = m_NumLeafNodesAssigned = 0;
+    m_LeafTiles.Clear();
     m_BoundingSphereRadius = 0.0f;
     m_BoundingSphereCenter.Clear();
     m_MaxPassesToDraw = 0;
@@ -110,25 +111,32 @@ void V_TerrainSubQuadTree::LayOutLeaves()
 {
     if (!m_pLeafNodes)
         return;
-    if (m_LeavesUnmade)
-    {
-        for (uint32_t i = 0; i < m_Layout.GetNumBottomNodes(); ++i)
-            new (&m_pLeafNodes[i]) V_TerrainSubQuadTreeLeafNode();
-        m_LeavesUnmade = false;
-    }
+    // Leaves not yet made are made where they are laid out, each record written once.
+    const bool unmade = m_LeavesUnmade;
+    m_LeavesUnmade = false;
     const uint32_t tilesAcross = m_pTerrain->m_NumTilesAcrossPerSubQuadTree;
     const uint32_t tilesDeep = m_pTerrain->m_NumTilesDeepPerSubQuadTree;
     const V_TerrainTileRange whole{m_FirstTileX, m_FirstTileY, m_FirstTileX + tilesAcross, m_FirstTileY + tilesDeep};
     m_LeafAtCell.assign(static_cast<size_t>(m_NumLeafNodesAcross) * m_NumLeafNodesDeep, V_MAX_ULONG);
     m_HasSpheres = false;
+    m_LeafTiles.Clear();
     m_NumLeafNodesAssigned = m_Layout.LayOutLeaves(whole, m_NumTilesAcross, m_NumTilesDeep,
-                                                   [this](uint32_t leaf, uint32_t x, uint32_t y)
+                                                   [this, unmade](uint32_t leaf, uint32_t x, uint32_t y)
                                                    {
-                                                       m_pLeafNodes[leaf].Place(this, x, y);
+                                                       if (unmade)
+                                                           new (&m_pLeafNodes[leaf]) V_TerrainSubQuadTreeLeafNode();
+                                                       else
+                                                           m_pLeafNodes[leaf].Reset();
+                                                       m_pLeafNodes[leaf].Locate(this, x, y);
+                                                       m_LeafTiles.Add(x, y, x + m_NumTilesAcrossPerLeafNode,
+                                                                       y + m_NumTilesDeepPerLeafNode);
                                                        const size_t cell = LeafCell(x, y);
                                                        if (cell < m_LeafAtCell.size())
                                                            m_LeafAtCell[cell] = leaf;
                                                    });
+    // The leaves the layout leaves out (numbered after those it lays out) are made too.
+    for (uint32_t i = m_NumLeafNodesAssigned; unmade && i < m_Layout.GetNumBottomNodes(); ++i)
+        new (&m_pLeafNodes[i]) V_TerrainSubQuadTreeLeafNode();
 }
 
 // The sphere of the leaf's vertices. A brush step asks for hundreds of leaves: each position is made and summed as one

@@ -91,7 +91,9 @@ public:
     void FillStaticBuffers();
     // CreateStaticBuffers for every tree of a terrain: the buffers are made and locked here, the trees' fills run
     // side by side, and the buffers are unlocked here (only this thread may use the device).
-    static void CreateStaticBuffers(V_TerrainSubQuadTree* pSubQuadTrees, uint32_t numSubQuadTrees);
+    // syncShapes: the fills make the terrain's compact copy of heights and normals good on the way.
+    static void CreateStaticBuffers(V_TerrainSubQuadTree* pSubQuadTrees, uint32_t numSubQuadTrees,
+                                    bool syncShapes = true);
     // FillStaticBuffers of each listed tree of one terrain. The trees whose fill rewrites the heights and normals of
     // changed leaves alone (a brush step's) have their ranges locked here, written side by side and unlocked here;
     // the others fill one after another.
@@ -126,6 +128,8 @@ public:
     // the coordinate sets of the passes it draws.
     void ResetTextureCoordinateLookups();
     void UpdateTextureCoordinateLookups();
+    // ResetTextureCoordinateLookups and UpdateTextureCoordinateLookups together.
+    void RemakeTextureCoordinateLookups();
     // UpdateTextureCoordinateLookups for the leaves over tiles whose patch offsets or pass counts the terrain's
     // setters wrote since (the terrain notes them), with the same result.
     void RefreshTextureCoordinateLookups();
@@ -158,8 +162,9 @@ public:
 private:
     // Whether the leaf's tiles, or its vertices with farEdge, meet a rectangle of the terrain's columns and rows.
     bool LeafMeets(const V_TerrainSubQuadTreeLeafNode& leaf, const V_TerrainVertexRect& rect, bool farEdge) const;
-    // The lookups of the leaves for which stale(leaf) holds.
-    template <typename Stale> void UpdateTextureCoordinateLookupsOf(Stale stale);
+    // The lookups of the leaves for which stale(leaf) holds; with clearRest, every byte of theirs the update does not
+    // write is made invalid too.
+    template <typename Stale> void UpdateTextureCoordinateLookupsOf(Stale stale, bool clearRest = false);
     void ComputeLeafSphere(uint32_t leafNodeIndex, V_Vector& centre, float& radius);
     // ComputeLeafSphere of each listed leaf, the leaves of the usual sizes four or eight at a time from the terrain's
     // compact copy of the heights, which must be good.
@@ -179,7 +184,8 @@ private:
     // The four buffers made, unfilled; false when one could not be.
     bool MakeStaticBuffers();
     // A whole fill into the locked buffers; with ownVertexShapes, the terrain's copies of heights and normals are made
-    // good only for the vertices no other tree's whole fill reaches (so fills of several trees may run at once).
+    // good only for the vertices no other tree's whole fill reaches (so fills of several trees may run at once);
+    // without syncShapes, for none.
     struct StaticBufferData
     {
         uint8_t* pVertices;
@@ -187,7 +193,7 @@ private:
         uint8_t* pSpecular;
         uint8_t* pIndices;
     };
-    void FillWholeStaticBuffers(const StaticBufferData& data, bool ownVertexShapes);
+    void FillWholeStaticBuffers(const StaticBufferData& data, bool ownVertexShapes, bool syncShapes = true);
     void FillChangedLeaves(const V_VertexHelper& staticVertexHelper);
     // The cells of the leaf grid whose leaves' vertices (clamped to the terrain as they read them) meet a rectangle
     // of changed vertices, both ends included, and the range of buffer vertices their leaves hold; false when no
@@ -245,6 +251,8 @@ private:
     V_TerrainTileRange m_VisibleTiles{V_MAX_ULONG, V_MAX_ULONG, 0, 0};
     // The leaf over each cell of the leaf grid, row by row; V_MAX_ULONG where none lies.
     std::vector<uint32_t> m_LeafAtCell;
+    // The relative tiles the laid-out leaves span, their far edges included: a whole fill stages those vertices.
+    V_TerrainVertexRect m_LeafTiles;
 
     // The buffers hold a whole fill of the first leaves made on the device of that serial; the first buffer vertex
     // of the leaf in each cell of the leaf grid (row by row, V_MAX_ULONG where no leaf was filled), so that an edit

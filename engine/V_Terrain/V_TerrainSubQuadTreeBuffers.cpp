@@ -67,7 +67,7 @@ private:
 
 // Each leaf stores, per pass and stage, where its first vertex's coordinate lies in the stage's coordinate set's
 // lookup tables; the other vertices of the leaf follow by table position.
-template <typename Stale> void V_TerrainSubQuadTree::UpdateTextureCoordinateLookupsOf(Stale stale)
+template <typename Stale> void V_TerrainSubQuadTree::UpdateTextureCoordinateLookupsOf(Stale stale, bool clearRest)
 {
     V_ASSERT(m_pTerrain);
     if (!m_pTerrain || !m_pLeafNodes)
@@ -80,6 +80,9 @@ template <typename Stale> void V_TerrainSubQuadTree::UpdateTextureCoordinateLook
     // A leaf keeps bytes for its first passes and stages only.
     const uint32_t leafPasses = std::min(numPasses, V_TERRAIN_DRAW_PASSES);
     const uint32_t leafStages = std::min(numTextureCoordinateSetsForEachBuffer, V_TERRAIN_DRAW_STAGES_PER_PASS);
+    // The terrain's usual passes and stages write every byte; a clear before them would be a second walk.
+    const bool clearFirst =
+        clearRest && (leafPasses < V_TERRAIN_DRAW_PASSES || leafStages < V_TERRAIN_DRAW_STAGES_PER_PASS);
 
     // The sets each stage streams and each pass's stage reads are the same for every leaf.
     const V_TerrainTextureCoordinateSet* streamed[V_TERRAIN_DRAW_STAGES_PER_PASS] = {};
@@ -107,6 +110,8 @@ template <typename Stale> void V_TerrainSubQuadTree::UpdateTextureCoordinateLook
         V_TerrainSubQuadTreeLeafNode* pLeafNode = &m_pLeafNodes[leafIndex];
         if (!stale(*pLeafNode))
             continue;
+        if (clearFirst)
+            pLeafNode->ResetTextureCoordinateLookups();
         const V_TerrainSubQuadTree* pTree = pLeafNode->m_pSubQuadTree;
         V_ASSERT(pTree);
         const uint32_t tx = pLeafNode->m_TileOffsetX + (pTree ? pTree->m_FirstTileX : 0);
@@ -160,6 +165,17 @@ void V_TerrainSubQuadTree::UpdateTextureCoordinateLookups()
 {
     m_StaleLookupTiles.Clear();
     UpdateTextureCoordinateLookupsOf([](const V_TerrainSubQuadTreeLeafNode&) { return true; });
+}
+
+void V_TerrainSubQuadTree::RemakeTextureCoordinateLookups()
+{
+    if (!m_pTerrain)
+    {
+        ResetTextureCoordinateLookups();
+        return;
+    }
+    m_StaleLookupTiles.Clear();
+    UpdateTextureCoordinateLookupsOf([](const V_TerrainSubQuadTreeLeafNode&) { return true; }, true);
 }
 
 void V_TerrainSubQuadTree::RefreshTextureCoordinateLookups()
@@ -518,7 +534,8 @@ void V_TerrainSubQuadTree::FillListedStaticBuffers(V_TerrainSubQuadTree* const* 
         V_ParallelThreadsFor(numVertices, V_SHAPE_VERTS_PER_THREAD));
 }
 
-void V_TerrainSubQuadTree::CreateStaticBuffers(V_TerrainSubQuadTree* pSubQuadTrees, uint32_t numSubQuadTrees)
+void V_TerrainSubQuadTree::CreateStaticBuffers(V_TerrainSubQuadTree* pSubQuadTrees, uint32_t numSubQuadTrees,
+                                               bool syncShapes)
 {
     if (numSubQuadTrees == 0)
         return;
@@ -550,27 +567,26 @@ void V_TerrainSubQuadTree::CreateStaticBuffers(V_TerrainSubQuadTree* pSubQuadTre
         [&](uint32_t i)
         {
             if (data[i].pVertices)
-                pSubQuadTrees[i].FillWholeStaticBuffers(data[i], true);
+                pSubQuadTrees[i].FillWholeStaticBuffers(data[i], true, syncShapes);
         },
         V_ParallelThreadsFor(uint64_t(pTerrain->m_NumVertsAcross) * pTerrain->m_NumVertsDeep, V_GRID_VERTS_PER_THREAD));
 }
 
-void V_TerrainSubQuadTree::FillWholeStaticBuffers(const StaticBufferData& data, bool ownVertexShapes)
+void V_TerrainSubQuadTree::FillWholeStaticBuffers(const StaticBufferData& data, bool ownVertexShapes, bool syncShapes)
 {
     const V_Terrain& terrain = *m_pTerrain;
     const V_VertexHelper* pStaticVertexHelper = terrain.GetStaticVertexHelper();
-    V_TerrainVertexRect range;
-    for (uint32_t leafIndex = 0; leafIndex < m_NumLeafNodesAssigned; ++leafIndex)
-    {
-        const V_TerrainSubQuadTreeLeafNode& leaf = m_pLeafNodes[leafIndex];
-        range.Add(leaf.m_TileOffsetX, leaf.m_TileOffsetY, leaf.m_TileOffsetX + m_NumTilesAcrossPerLeafNode,
-                  leaf.m_TileOffsetY + m_NumTilesDeepPerLeafNode);
-    }
+    // Known from the layout: a walk of the leaves for it would be a second pass over records that miss the caches.
+    const V_TerrainVertexRect range = m_LeafTiles;
     if (range.IsEmpty())
         return;
     // A vertex on the far side or row of a tree is the next tree's first, unless this tree is the terrain's last.
-    const auto ownEnd = [ownVertexShapes](uint32_t firstTile, uint32_t treeTiles, uint32_t terrainTiles)
-    { return ownVertexShapes && firstTile + treeTiles < terrainTiles ? treeTiles : V_MAX_ULONG; };
+    const auto ownEnd = [ownVertexShapes, syncShapes](uint32_t firstTile, uint32_t treeTiles, uint32_t terrainTiles)
+    {
+        if (!syncShapes)
+            return 0u;
+        return ownVertexShapes && firstTile + treeTiles < terrainTiles ? treeTiles : V_MAX_ULONG;
+    };
     V_TerrainStagingGrid& grid = TerrainStagingGrid();
     grid.Stage(terrain, m_FirstTileX, m_FirstTileY, range,
                terrain.m_UseShadowColorMap ? terrain.m_pShadowColorMap : nullptr, terrain.m_pVertexShapes,

@@ -66,6 +66,12 @@ void V_TerrainSubQuadTreeLeafNode::Place(V_TerrainSubQuadTree* pParentSubQuadTre
                                          uint32_t tileOffsetY)
 {
     Reset();
+    Locate(pParentSubQuadTree, tileOffsetX, tileOffsetY);
+}
+
+void V_TerrainSubQuadTreeLeafNode::Locate(V_TerrainSubQuadTree* pParentSubQuadTree, uint32_t tileOffsetX,
+                                          uint32_t tileOffsetY)
+{
     V_ASSERT(pParentSubQuadTree);
     m_pSubQuadTree = pParentSubQuadTree;
     m_TileOffsetX = tileOffsetX;

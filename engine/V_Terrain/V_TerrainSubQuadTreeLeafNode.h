@@ -61,6 +61,8 @@ public:
     void Init(V_TerrainSubQuadTree* pParentSubQuadTree, uint32_t tileOffsetX, uint32_t tileOffsetY);
     // Init without fetching the textures: the terrain has them fetched when they are first asked for.
     void Place(V_TerrainSubQuadTree* pParentSubQuadTree, uint32_t tileOffsetX, uint32_t tileOffsetY);
+    // Place without the reset, for a leaf just constructed.
+    void Locate(V_TerrainSubQuadTree* pParentSubQuadTree, uint32_t tileOffsetX, uint32_t tileOffsetY);
     // Fetches the texture of each of the first passes and stages at the leaf's first tile.
     void UpdateTextures();
     void UpdateTextures(const V_TerrainLeafTexturePlan& plan);

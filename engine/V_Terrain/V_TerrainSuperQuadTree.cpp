@@ -249,16 +249,10 @@ void V_TerrainSuperQuadTree::UpdateTextureCoordinateLookups()
         ForEachSubQuadTreeSideBySide([this](uint32_t i) { m_pSubQuadTrees[i].UpdateTextureCoordinateLookups(); });
 }
 
-// Both at once, tree by tree: a large terrain's leaves are walked once while they are at hand, not twice.
 void V_TerrainSuperQuadTree::RemakeTextureCoordinateLookups()
 {
     if (m_pSubQuadTrees)
-        ForEachSubQuadTreeSideBySide(
-            [this](uint32_t i)
-            {
-                m_pSubQuadTrees[i].ResetTextureCoordinateLookups();
-                m_pSubQuadTrees[i].UpdateTextureCoordinateLookups();
-            });
+        ForEachSubQuadTreeSideBySide([this](uint32_t i) { m_pSubQuadTrees[i].RemakeTextureCoordinateLookups(); });
 }
 
 void V_TerrainSuperQuadTree::UpdateTextureCoordinateLookups(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees)
@@ -271,10 +265,10 @@ void V_TerrainSuperQuadTree::RefreshTextureCoordinateLookups(V_PointerList<V_Ter
     ForList(subQuadTrees, &V_TerrainSubQuadTree::RefreshTextureCoordinateLookups);
 }
 
-void V_TerrainSuperQuadTree::CreateStaticBuffers()
+void V_TerrainSuperQuadTree::CreateStaticBuffers(bool syncShapes)
 {
     if (m_pSubQuadTrees)
-        V_TerrainSubQuadTree::CreateStaticBuffers(m_pSubQuadTrees, m_NumSubQuadTrees);
+        V_TerrainSubQuadTree::CreateStaticBuffers(m_pSubQuadTrees, m_NumSubQuadTrees, syncShapes);
 }
 
 bool V_TerrainSuperQuadTree::HasStaticBuffers() const

@@ -46,7 +46,8 @@ public:
     void RemakeTextureCoordinateLookups();
     static void UpdateTextureCoordinateLookups(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees);
     static void RefreshTextureCoordinateLookups(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees);
-    void CreateStaticBuffers();
+    // syncShapes: the fill makes the terrain's compact copy of heights and normals good on the way.
+    void CreateStaticBuffers(bool syncShapes = true);
     // Whether every sub-quad-tree holds its static buffers.
     bool HasStaticBuffers() const;
     void FillStaticBuffers();
