@@ -834,6 +834,44 @@ TEST_F(LevelRoundTrip, RecordsOfTypesTheTablesLackComeBackUnchanged)
 
 // The file keeps a boundary's rectangle as left, right, top, bottom and its flag byte as the active flag; the
 // boundary keeps them by meaning.
+// The document's ground decal pools stay from one open to the next: each level holds the decals of its own decals
+// and objects, none of the level opened before it, and saves the same bytes as the first time.
+TEST_F(LevelRoundTrip, EachOpenHoldsTheGroundDecalsOfItsOwnLevelOnly)
+{
+    const Bytes withDecals = SampleLevelBytes();
+    const Bytes withoutDecals = SampleLevelBytes(
+        [](Level& level)
+        {
+            for (uint32_t i = 0; i < level.m_NumObjects; ++i)
+                level.m_pObjectData[i].m_TypeIndex = 9;
+            for (uint32_t i = 0; i < level.m_NumDecals; ++i)
+                level.m_pDecalData[i].m_TypeIndex = 9;
+        });
+    ASSERT_FALSE(withDecals.empty());
+    ASSERT_FALSE(withoutDecals.empty());
+    const struct
+    {
+        const Bytes& bytes;
+        const char16_t* report;
+        uint32_t decals, objectDecals;
+    } opens[] = {
+        {withDecals, nullptr, 2, 2},
+        {withoutDecals, u"\n5 objects\n2 decals", 0, 0},
+        {withDecals, nullptr, 2, 2},
+    };
+    std::vector<Bytes> saved;
+    for (const auto& open : opens)
+    {
+        if (open.report != nullptr)
+            VorneTest::ExpectBox(u"ZYNEditor", open.report, IDOK, MB_ICONEXCLAMATION);
+        saved.push_back(OpenAndSave(open.bytes, "decal-pools"));
+        EXPECT_EQ(Doc().m_DecalManager.GetNumUsedDecals(), open.decals) << saved.size();
+        EXPECT_EQ(Doc().m_ObjectDecalManager.GetNumUsedDecals(), open.objectDecals) << saved.size();
+        EXPECT_EQ(Doc().m_DecalManager.GetNumFreeDecals() + open.decals, Doc().m_DecalManager.GetMaxDecals());
+    }
+    EXPECT_TRUE(saved.front() == saved.back());
+}
+
 TEST_F(LevelRoundTrip, ACameraBoundaryKeepsItsRectangleAndDefaultFlagByMeaning)
 {
     const Bytes sample = SampleLevelBytes();

@@ -6,6 +6,7 @@
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -52,6 +53,8 @@ void V_DecalDrawer::SetDefaults()
     m_CurrentMaterialListCount = 0;
     m_CurrentMaterial = -1;
     m_SortedDrawList.RemoveAll();
+    m_NumItemsWritten = 0;
+    m_NumMaterialsWritten = 0;
 }
 
 void V_DecalDrawer::Init(uint32_t drawingListSize, DWORD fvfFlags, uint32_t vertexBufferSize, bool deferBuffers)
@@ -151,6 +154,7 @@ bool V_DecalDrawer::AddDecal(V_Decal* pDecal, uint32_t vertexCount, uint32_t ind
     item.m_DrawOrder = static_cast<uint32_t>(drawOrder);
     item.m_IsAdditive = additive;
     m_SortedDrawList.AddTail(&item);
+    m_NumItemsWritten = std::max(m_NumItemsWritten, m_NumItems + 1);
     if (++m_NumItems == m_DrawingListSize)
         Flush();
     return true;
@@ -169,6 +173,7 @@ uint32_t V_DecalDrawer::FindOrAddMaterial(const V_Material* pMaterial)
     if (m_CurrentMaterialListCount >= m_DrawingListSize)
         return V_DECAL_NEVER;
     m_pMaterialList[m_CurrentMaterialListCount] = *pMaterial;
+    m_NumMaterialsWritten = std::max(m_NumMaterialsWritten, m_CurrentMaterialListCount + 1);
     return m_CurrentMaterialListCount++;
 }
 
@@ -270,4 +275,29 @@ void V_DecalDrawer::Reset()
 {
     Destroy();
     SetDefaults();
+}
+
+bool V_DecalDrawer::CanKeep(uint32_t drawingListSize, DWORD fvfFlags, uint32_t vertexBufferSize) const
+{
+    return m_pVertexHelper != nullptr && m_pVertexHelper->m_FVFFlags == fvfFlags &&
+           m_VertexBufferSize == vertexBufferSize && m_DrawingListSize == drawingListSize && drawingListSize > 0 &&
+           m_pDrawItems != nullptr && m_pMaterialList != nullptr &&
+           V_VertexBufferManager::GetVertexBuffer(m_hVertexBuffer) != nullptr &&
+           (m_IndexBufferSize == 0 || V_IndexBufferManager::GetIndexBuffer(m_hIndexBuffer) != nullptr);
+}
+
+void V_DecalDrawer::Empty()
+{
+    Unlock();
+    for (uint32_t i = 0; i < m_NumItemsWritten; ++i)
+        m_pDrawItems[i] = V_DecalDrawItem();
+    for (uint32_t i = 0; i < m_NumMaterialsWritten; ++i)
+        m_pMaterialList[i] = V_Material();
+    m_NumItemsWritten = 0;
+    m_NumMaterialsWritten = 0;
+    m_NumItems = 0;
+    m_CurrentMaterialListCount = 0;
+    m_CurrentMaterial = -1;
+    m_SortedDrawList.RemoveAll();
+    m_NumMaterialChanges = 0;
 }

@@ -47,6 +47,10 @@ public:
     void Unlock();
     void Destroy();
     void Reset();
+    // True for a drawer whose buffers were made by Init with these arguments and are still held.
+    bool CanKeep(uint32_t drawingListSize, DWORD fvfFlags, uint32_t vertexBufferSize) const;
+    // Nothing batched, every item and material as Init makes them; the buffers stay.
+    void Empty();
 
     const V_VertexHelper& GetVertexHelper() const { return *m_pVertexHelper; }
     HVVERTEXBUFFER GetVertexBuffer() const { return m_hVertexBuffer; }
@@ -83,4 +87,7 @@ private:
     int32_t m_CurrentMaterial;
     V_PointerList<V_DecalDrawItem> m_SortedDrawList;
     uint32_t m_NumMaterialChanges = 0;
+    // Items and materials written since Init or Empty: those Empty sets back.
+    uint32_t m_NumItemsWritten = 0;
+    uint32_t m_NumMaterialsWritten = 0;
 };

@@ -18,6 +18,14 @@ V_DecalManager* V_DecalManager::Init(uint32_t maxDecals, DWORD fvfFlags, uint32_
                                      V_DecalIsOverWaterFunc pIsOverWaterFunction,
                                      V_DecalWaterDepthFunc pGetWaterDepthFunction, bool deferBuffers, bool ownsDecals)
 {
+    // A document opens one level after another with the same pool: emptied, it is as a fresh one, without giving
+    // back and taking again the pool, its lists and the drawer's buffers.
+    if (CanKeep(maxDecals, fvfFlags, vertexBufferSize, deferBuffers, ownsDecals))
+    {
+        Empty();
+        V_Decal::SetWaterFunctions(pIsOverWaterFunction, pGetWaterDepthFunction);
+        return this;
+    }
     Shutdown();
     m_MaxDecals = maxDecals;
     if (maxDecals == 0)
@@ -40,6 +48,32 @@ V_DecalManager* V_DecalManager::Init(uint32_t maxDecals, DWORD fvfFlags, uint32_
     V_Decal::SetWaterFunctions(pIsOverWaterFunction, pGetWaterDepthFunction);
     m_IsInitialised = true;
     return this;
+}
+
+bool V_DecalManager::CanKeep(uint32_t maxDecals, DWORD fvfFlags, uint32_t vertexBufferSize, bool deferBuffers,
+                             bool ownsDecals) const
+{
+    return m_IsInitialised && maxDecals != 0 && maxDecals == m_MaxDecals && ownsDecals && m_OwnsDecals &&
+           !deferBuffers && !m_DeferBuffers && m_pDecalDrawer != nullptr &&
+           m_pDecalDrawer->CanKeep(std::min(maxDecals, V_DECAL_MAX_BATCH), fvfFlags, vertexBufferSize);
+}
+
+void V_DecalManager::Empty()
+{
+    // The free decals go back in slot order, so that they are handed out as by a fresh pool; a pool that lent none
+    // is in that order still.
+    if (m_HasLent)
+    {
+        RemoveAllDecals();
+        m_FreeDecals.RemoveAll();
+        for (uint32_t i = 0; i < m_MaxDecals; ++i)
+            m_FreeDecals.AddTail(m_DecalPool.GetSlot(i));
+        m_HasLent = false;
+    }
+    m_pDecalDrawer->Empty();
+    m_MinimumPriority = 0;
+    m_IsMatureAllowed = true;
+    m_ClearDrawFlags = false;
 }
 
 void V_DecalManager::CreateBuffers()
@@ -75,6 +109,7 @@ void V_DecalManager::Shutdown()
     m_IsMatureAllowed = true;
     m_IsInitialised = false;
     m_ClearDrawFlags = false;
+    m_HasLent = false;
 }
 
 HVDECAL V_DecalManager::CreateDecal(uint32_t startTime)
@@ -82,6 +117,7 @@ HVDECAL V_DecalManager::CreateDecal(uint32_t startTime)
     V_Decal* pDecal = m_DecalPool.Build(m_FreeDecals.RemoveHead());
     if (!pDecal)
         return nullptr;
+    m_HasLent = true;
     pDecal->Reset();
     pDecal->m_StartTime = startTime;
     return m_UsedDecals.AddTail(pDecal);
@@ -92,6 +128,7 @@ HVDECAL V_DecalManager::DuplicateDecal(HVDECAL hDecal)
     if (!hDecal || m_FreeDecals.IsEmpty() || !hDecal->element)
         return nullptr;
     V_Decal* pCopy = m_DecalPool.Build(m_FreeDecals.RemoveHead());
+    m_HasLent = true;
     *pCopy = *hDecal->element;
     return m_UsedDecals.AddTail(pCopy);
 }

@@ -56,6 +56,11 @@ public:
     bool GetClearDrawFlags() const { return m_ClearDrawFlags; }
 
 private:
+    // An initialised pool of this size and drawer of these buffers, ready to be emptied instead of made again.
+    bool CanKeep(uint32_t maxDecals, DWORD fvfFlags, uint32_t vertexBufferSize, bool deferBuffers,
+                 bool ownsDecals) const;
+    // Every decal free and every setting as Init leaves them.
+    void Empty();
     // A used decal reset and returned to the free list.
     void Recycle(HVDECAL hDecal);
 
@@ -70,4 +75,6 @@ private:
     bool m_IsMatureAllowed = true;
     bool m_IsInitialised = false;
     bool m_ClearDrawFlags = false;
+    // A decal was handed out since the free list was last in slot order.
+    bool m_HasLent = false;
 };

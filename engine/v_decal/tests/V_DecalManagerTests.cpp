@@ -152,6 +152,71 @@ TEST_F(V_DecalManagerTest, InitialisingAndLendingDecals)
     EXPECT_EQ(own.m_StartTime, 0u);
 }
 
+// A second Init of the same sizes keeps the pool and the drawer's buffers but leaves nothing of what they held: the
+// decals let go of their textures, the batch and its materials are gone, the settings are back to their defaults
+// and the decals are lent out in the order of a fresh pool.
+TEST_F(V_DecalManagerTest, InitialisingAgainEmptiesTheKeptPool)
+{
+    Start(4);
+    std::vector<V_Decal*> slots;
+    for (uint32_t i = 0; i < 4; ++i)
+        slots.push_back(Place(10.0f + 4.0f * static_cast<float>(i), 10.0f, 2.0f,
+                              i == 1 ? DecalTest::BRIGHT_MATERIAL : DecalTest::ARROW_MATERIAL));
+    ASSERT_EQ(std::count(slots.begin(), slots.end(), nullptr), 0);
+    m_Manager.RemoveDecal(m_Manager.GetUsedDecals().GetHeadNode());
+    V_DecalDrawer* pDrawer = m_Manager.GetDrawer();
+    const HVVERTEXBUFFER hVertexBuffer = pDrawer->GetVertexBuffer();
+    // A batch left unflushed, with its buffers locked.
+    for (uint32_t i = 1; i < 4; ++i)
+        slots[i]->Draw(pDrawer);
+    ASSERT_EQ(pDrawer->GetNumMaterials(), 2u);
+    ASSERT_NE(pDrawer->GetCurrentVertexOffset(), 0u);
+    DrawFrame();
+    ASSERT_NE(pDrawer->GetNumMaterialChanges(), 0u);
+    ASSERT_GT(TextureReferences(DecalTest::ARROW_TEXTURE), 0u);
+    m_Manager.SetMinimumPriority(5);
+    m_Manager.SetMatureAllowed(false);
+    m_Manager.SetClearDrawFlags(true);
+    for (uint32_t i = 1; i < 4; ++i)
+        slots[i]->Draw(pDrawer);
+    Drawn().clear();
+
+    Start(4);
+    ASSERT_TRUE(m_Manager.IsInitialised());
+    EXPECT_EQ(m_Manager.GetDrawer(), pDrawer);
+    EXPECT_EQ(pDrawer->GetVertexBuffer(), hVertexBuffer);
+    EXPECT_EQ(TextureReferences(DecalTest::ARROW_TEXTURE), 0u);
+    EXPECT_EQ(m_Manager.GetNumUsedDecals(), 0u);
+    EXPECT_EQ(m_Manager.GetNumFreeDecals(), 4u);
+    EXPECT_EQ(pDrawer->GetNumItems(), 0u);
+    EXPECT_EQ(pDrawer->GetNumMaterials(), 0u);
+    EXPECT_EQ(pDrawer->GetNumMaterialChanges(), 0u);
+    EXPECT_EQ(pDrawer->GetCurrentVertexOffset(), 0u);
+    EXPECT_EQ(pDrawer->GetCurrentIndexOffset(), 0u);
+    EXPECT_EQ(m_Manager.GetMinimumPriority(), 0);
+    EXPECT_TRUE(m_Manager.IsMatureAllowed());
+    EXPECT_FALSE(m_Manager.GetClearDrawFlags());
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        V_Decal* pDecal = m_Manager.GetDecal(m_Manager.CreateDecal(i));
+        EXPECT_EQ(pDecal, slots[i]);
+        ASSERT_TRUE(pDecal);
+        EXPECT_EQ(pDecal->m_StartTime, i);
+        EXPECT_EQ(pDecal->m_hLoadedMaterial, nullptr);
+    }
+    m_Manager.RemoveAllDecals();
+    V_Decal* pDrawn = Place(10.0f, 10.0f, 2.0f);
+    DrawFrame();
+    EXPECT_EQ(Drawn(), std::vector<V_Decal*>{pDrawn});
+    EXPECT_EQ(pDrawer->GetNumMaterialChanges(), 1u);
+
+    // Other sizes make the pool and the drawer again.
+    Start(8, DecalTest::DECAL_VERTICES / 2);
+    EXPECT_EQ(m_Manager.GetNumFreeDecals(), 8u);
+    EXPECT_EQ(m_Manager.GetDrawer()->GetVertexBufferSize(), DecalTest::DECAL_VERTICES / 2);
+    EXPECT_EQ(TextureReferences(DecalTest::ARROW_TEXTURE), 0u);
+}
+
 // Items sort by draw order, then material, both unsigned: a negative order comes last; equal materials share one
 // entry and are applied once.
 TEST_F(V_DecalManagerTest, TheBatchDrawsInOrderAndSharesMaterials)
