@@ -270,12 +270,15 @@ void LevelEnvmap::RenderCubeFace(const V_Vector& eye)
         const bool previousLighting = V_Rasterizer::EnableLighting(false);
         const bool previousBlend = V_Rasterizer::EnableAlphaBlend(false);
         const bool previousTest = V_Rasterizer::EnableAlphaTest(false);
+        // The sky is drawn unfogged, as the view draws it; the fog a frame left on would tint the reflection.
+        const bool previousFog = V_Rasterizer::EnableFog(false);
         draw();
         V_Rasterizer::SetCullMode(previousCull);
         V_Rasterizer::EnableZWrites(previousZWrites);
         V_Rasterizer::EnableLighting(previousLighting);
         V_Rasterizer::EnableAlphaBlend(previousBlend);
         V_Rasterizer::EnableAlphaTest(previousTest);
+        V_Rasterizer::EnableFog(previousFog);
     };
     if (m_pSkyDome != nullptr)
         drawWith(D3DCULL_CCW,

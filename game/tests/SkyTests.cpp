@@ -174,6 +174,38 @@ protected:
 
     DWORD At(const std::vector<DWORD>& frame, UINT x, UINT y) const { return frame[y * m_Width + x] | 0xFF000000u; }
 
+    // The six faces of the environment map's cube, face 0 on top, rows of `side` pixels; empty when unreadable.
+    std::vector<DWORD> CubeFacePixels(UINT side)
+    {
+        IDirect3DCubeTexture9* cube = V_TextureManager::GetTexture(m_Envmap.GetCubeMap())->GetDeviceCubeMap();
+        std::vector<DWORD> pixels;
+        IDirect3DSurface9* copy = nullptr;
+        if (cube == nullptr || m_pDevice->CreateOffscreenPlainSurface(side, side, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM,
+                                                                      &copy, nullptr) != D3D_OK)
+            return pixels;
+        for (uint32_t face = 0; face < 6; ++face)
+        {
+            IDirect3DSurface9* surface = nullptr;
+            D3DLOCKED_RECT locked = {};
+            if (cube->GetCubeMapSurface(static_cast<D3DCUBEMAP_FACES>(face), 0, &surface) != D3D_OK)
+                break;
+            const bool read = m_pDevice->GetRenderTargetData(surface, copy) == D3D_OK &&
+                              copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK;
+            surface->Release();
+            if (!read)
+                break;
+            for (uint32_t y = 0; y < side; ++y)
+            {
+                const auto* row = reinterpret_cast<const DWORD*>(static_cast<const uint8_t*>(locked.pBits) +
+                                                                 y * static_cast<size_t>(locked.Pitch));
+                pixels.insert(pixels.end(), row, row + side);
+            }
+            copy->UnlockRect();
+        }
+        copy->Release();
+        return pixels;
+    }
+
     // The bytes of a buffer as it was last written.
     template <typename Buffer> std::vector<uint8_t> Contents(Buffer* buffer, size_t bytes)
     {
@@ -598,36 +630,7 @@ TEST_F(SkyFixture, EnvironmentMapIsDrawnAgainOnlyWhenTheSkyOrTheEyeChanged)
     { V_Rasterizer::SetViewMatrix(V_Vector(eyeX, 4.0f, 5.0f), V_Vector(eyeX, targetY, 5.0f), V_Vector(0, 0, 1)); };
     look(3.0f, 9.0f);
     // The faces' pixels, to tell that a skipped drawing left what a full one would draw.
-    const auto faces = [this]
-    {
-        IDirect3DCubeTexture9* cube = V_TextureManager::GetTexture(m_Envmap.GetCubeMap())->GetDeviceCubeMap();
-        std::vector<DWORD> pixels;
-        IDirect3DSurface9* copy = nullptr;
-        if (cube == nullptr || m_pDevice->CreateOffscreenPlainSurface(16, 16, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy,
-                                                                      nullptr) != D3D_OK)
-            return pixels;
-        for (uint32_t face = 0; face < 6; ++face)
-        {
-            IDirect3DSurface9* surface = nullptr;
-            D3DLOCKED_RECT locked = {};
-            if (cube->GetCubeMapSurface(static_cast<D3DCUBEMAP_FACES>(face), 0, &surface) != D3D_OK)
-                break;
-            const bool read = m_pDevice->GetRenderTargetData(surface, copy) == D3D_OK &&
-                              copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK;
-            surface->Release();
-            if (!read)
-                break;
-            for (uint32_t y = 0; y < 16; ++y)
-            {
-                const auto* row = reinterpret_cast<const DWORD*>(static_cast<const uint8_t*>(locked.pBits) +
-                                                                 y * static_cast<size_t>(locked.Pitch));
-                pixels.insert(pixels.end(), row, row + 16);
-            }
-            copy->UnlockRect();
-        }
-        copy->Release();
-        return pixels;
-    };
+    const auto faces = [this] { return CubeFacePixels(16); };
 
     EXPECT_TRUE(m_Envmap.RenderSkyToCubeMapIfChanged()) << "a new cube map is drawn";
     EXPECT_FALSE(m_Envmap.RenderSkyToCubeMapIfChanged()) << "nothing changed";
@@ -691,5 +694,41 @@ TEST_F(SkyFixture, EnvironmentMapIsDrawnAgainOnlyWhenTheSkyOrTheEyeChanged)
             EXPECT_EQ(shown, kept) << c.what;
         m_Envmap.RenderSkyToCubeMap();
         EXPECT_EQ(faces(), shown) << c.what;
+    }
+}
+
+TEST_F(SkyFixture, EnvironmentMapFacesLookTheSameWhateverFogThePreviousFrameLeft)
+{
+    ASSERT_TRUE(m_Dome.Create());
+    m_Box.SetEnabled(true);
+    m_Box.SetFaceTextures(kFaceIDs[0], kFaceIDs[1], kFaceIDs[2], kFaceIDs[3], kFaceIDs[4], kFaceIDs[5]);
+    m_Envmap.CreateBuffers();
+    m_Envmap.CreateRenderTargets(64);
+    m_Envmap.m_pSkyBox = &m_Box;
+    m_Envmap.m_pSkyDome = &m_Dome;
+    V_Rasterizer::SetViewMatrix(V_Vector(3.0f, 4.0f, 5.0f), V_Vector(3.0f, 9.0f, 5.0f), V_Vector(0.0f, 0.0f, 1.0f));
+    // A thick grey fog: the sky would vanish in it.
+    V_Rasterizer::SetFogMode(D3DFOG_LINEAR);
+    V_Rasterizer::SetFogColor(V_Color(0xFF808080u));
+    V_Rasterizer::SetFogDistances(0.0f, 0.01f);
+
+    const struct
+    {
+        const char* frameEnded;
+        bool fog;
+    } kCases[] = {{"with fog off", false}, {"with fog on", true}};
+    std::vector<DWORD> clear;
+    for (const auto& c : kCases)
+    {
+        V_Rasterizer::EnableFog(c.fog);
+        m_Envmap.RenderSkyToCubeMap();
+        const std::vector<DWORD> faces = CubeFacePixels(64);
+        ASSERT_EQ(faces.size(), 6u * 64 * 64) << c.frameEnded;
+        VorneTest::SaveFramePng(c.fog ? "envmap-after-fog-on" : "envmap-after-fog-off", 64, 6 * 64,
+                                reinterpret_cast<const uint8_t*>(faces.data()), 64 * 4);
+        if (clear.empty())
+            clear = faces;
+        EXPECT_EQ(faces, clear) << "the faces after a frame that ended " << c.frameEnded;
+        EXPECT_EQ(V_Rasterizer::EnableFog(c.fog), c.fog) << "the fog is given back";
     }
 }

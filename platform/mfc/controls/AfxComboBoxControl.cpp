@@ -13,6 +13,8 @@
 #include <wx/settings.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
 IMPLEMENT_DYNAMIC(CComboBox, CWnd)
 
 namespace
@@ -97,6 +99,17 @@ private:
     bool m_OwnerDraw;
 };
 
+// A new selection made by the user, told to the parent as the system tells it.
+void NotifySelectionChosen(HWND window)
+{
+    if (AfxWindowRecord* record = AfxFindRecord(window))
+    {
+        AfxNotifyParent(*record, CBN_SELENDOK);
+        if ((record = AfxFindRecord(window)) != nullptr)
+            AfxNotifyParent(*record, CBN_SELCHANGE);
+    }
+}
+
 class AfxComboBox : public AfxWindowBehaviour
 {
 public:
@@ -123,14 +136,7 @@ public:
     {
         m_Widget->m_Window = record.handle;
         const HWND window = record.handle;
-        m_Widget->Bind(wxEVT_COMBOBOX, [window](wxCommandEvent&) {
-            if (AfxWindowRecord* r = AfxFindRecord(window))
-            {
-                AfxNotifyParent(*r, CBN_SELENDOK);
-                if ((r = AfxFindRecord(window)) != nullptr)
-                    AfxNotifyParent(*r, CBN_SELCHANGE);
-            }
-        });
+        m_Widget->Bind(wxEVT_COMBOBOX, [window](wxCommandEvent&) { NotifySelectionChosen(window); });
         m_Widget->Bind(wxEVT_COMBOBOX_DROPDOWN, [window](wxCommandEvent&) {
             if (AfxWindowRecord* r = AfxFindRecord(window))
                 AfxNotifyParent(*r, CBN_DROPDOWN);
@@ -165,6 +171,7 @@ private:
     int Count() const { return static_cast<int>(m_Widget->GetCount()); }
     std::u16string TextAt(int index) const { return AfxFromWx(m_Widget->GetString(static_cast<unsigned>(index))); }
     int Insert(AfxWindowRecord& record, int index, LPARAM lParam);
+    bool Wheel(AfxWindowRecord& record, int delta);
 
     AfxComboWidget* m_Widget = nullptr;
     bool m_OwnerDraw = false;
@@ -386,6 +393,9 @@ bool AfxComboBox::DefProc(AfxWindowRecord& record, UINT message, WPARAM wParam, 
         // A combo box one types into answers for its edit, as the edit has the focus there.
         result = DLGC_WANTARROWS | DLGC_WANTCHARS | (m_List ? 0 : DLGC_HASSETSEL);
         return true;
+    case WM_MOUSEWHEEL:
+        result = 0;
+        return Wheel(record, GET_WHEEL_DELTA_WPARAM(wParam));
     case WM_SETFOCUS:
         AfxNotifyParent(record, CBN_SETFOCUS);
         return false;
@@ -395,6 +405,31 @@ bool AfxComboBox::DefProc(AfxWindowRecord& record, UINT message, WPARAM wParam, 
     default:
         return false;
     }
+}
+
+// The wheel steps the selection only of a combo box with the focus, one item a notch; over any other it goes on to
+// the parent, so that a panel scrolled past its combo boxes changes none of them. The widget's own wheel handling,
+// which steps the selection wherever the focus is, is kept out either way; an open list scrolls as the widget scrolls
+// it.
+bool AfxComboBox::Wheel(AfxWindowRecord& record, int delta)
+{
+    if (m_Widget->IsPopupShown())
+        return true;
+    AfxKeepEventFromWidget();
+    if (::GetFocus() != record.handle)
+        return false;
+    const int steps = delta / WHEEL_DELTA;
+    if (Count() == 0 || steps == 0)
+        return true;
+    const int from = m_Widget->GetSelection();
+    const int to = std::clamp(from - steps, 0, Count() - 1);
+    if (to == from)
+        return true;
+    m_Quiet = true;
+    m_Widget->SetSelection(to);
+    m_Quiet = false;
+    NotifySelectionChosen(record.handle);
+    return true;
 }
 } // namespace
 

@@ -4,8 +4,10 @@
 
 #include "MfcTestSupport.h"
 #include "TestResources.h"
+#include "mfc/window/AfxWindowRecord.h"
 
 #include <wx/app.h>
+#include <wx/event.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@ namespace
 {
 constexpr UINT IDC_TREE = 2001;
 constexpr UINT IDC_OWNERLIST = 2002;
+constexpr UINT IDC_WHEELCOMBO = 2003;
 
 // A tree that drags its items: the drag begins on the reflected TVN_BEGINDRAG, follows the mouse while captured,
 // highlights the item under it and drops on the left-button release.
@@ -138,6 +141,29 @@ public:
 
 BEGIN_MESSAGE_MAP(MenuRequestFrame, CFrameWnd)
 ON_WM_CONTEXTMENU()
+END_MESSAGE_MAP()
+
+// A panel that scrolls on the wheel turns it hears, kept here, and counts its combo box's selection changes.
+class WheelPanel : public CWnd
+{
+public:
+    std::vector<short> m_Wheels;
+    int m_SelectionChanges = 0;
+
+    BOOL OnMouseWheel(UINT, short zDelta, CPoint)
+    {
+        m_Wheels.push_back(zDelta);
+        return TRUE;
+    }
+
+    void OnSelectionChange() { ++m_SelectionChanges; }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(WheelPanel, CWnd)
+ON_WM_MOUSEWHEEL()
+ON_CBN_SELCHANGE(IDC_WHEELCOMBO, OnSelectionChange)
 END_MESSAGE_MAP()
 
 // The screen point of a client point of a window.
@@ -506,4 +532,62 @@ TEST_F(ControlTest, OwnerDrawnListBoxOfVariableHeightsAsksAndPaintsEachLine)
 TEST_F(ControlTest, OwnerDrawnListBoxOfFixedHeightAsksOnceAndPaintsEachLine)
 {
     CheckOwnerDrawnList(m_Frame, LBS_OWNERDRAWFIXED, false);
+}
+
+// One wheel turn does one thing: over a combo box without the focus it scrolls the panel and leaves the choice alone;
+// a combo box with the focus steps its selection and the panel stays put.
+TEST_F(ControlTest, AWheelTurnOverAComboBoxScrollsThePanelUnlessTheComboHasTheFocus)
+{
+    CentreMouse();
+    const struct
+    {
+        const char* what;
+        DWORD style;
+        bool focused;
+        short delta;
+        int selection;
+    } kCases[] = {
+        {"list, panel focused, down", CBS_DROPDOWNLIST, false, -WHEEL_DELTA, 2},
+        {"list, panel focused, up", CBS_DROPDOWNLIST, false, WHEEL_DELTA, 2},
+        {"list, combo focused, down", CBS_DROPDOWNLIST, true, -WHEEL_DELTA, 3},
+        {"list, combo focused, up", CBS_DROPDOWNLIST, true, WHEEL_DELTA, 1},
+        {"list, combo focused, two notches down", CBS_DROPDOWNLIST, true, -2 * WHEEL_DELTA, 4},
+        {"list, combo focused, past the last", CBS_DROPDOWNLIST, true, -4 * WHEEL_DELTA, 4},
+        {"editable, panel focused, down", CBS_DROPDOWN, false, -WHEEL_DELTA, 2},
+        {"editable, combo focused, up", CBS_DROPDOWN, true, WHEEL_DELTA, 1},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.what);
+        WheelPanel panel;
+        ASSERT_TRUE(panel.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 300, 200), m_Frame,
+                                 1));
+        CComboBox combo;
+        ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | c.style, CRect(10, 10, 200, 150),
+                                 &panel, IDC_WHEELCOMBO));
+        for (const char16_t* item : {u"Zero", u"One", u"Two", u"Three", u"Four"})
+            combo.AddString(item);
+        combo.SetCurSel(2);
+        Pump(10);
+        (c.focused ? static_cast<CWnd&>(combo) : panel).SetFocus();
+        Pump(10);
+        ASSERT_EQ(CWnd::GetFocus() == &combo, c.focused);
+
+        // The turn as the display reports it, over the combo's widget.
+        wxWindow* native = AfxNativeOf(combo.m_hWnd);
+        ASSERT_NE(native, nullptr);
+        wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+        wheel.m_wheelRotation = c.delta;
+        wheel.m_wheelDelta = WHEEL_DELTA;
+        wheel.m_linesPerAction = 3;
+        wheel.m_wheelAxis = wxMOUSE_WHEEL_VERTICAL;
+        wheel.SetEventObject(native);
+        native->GetEventHandler()->ProcessEvent(wheel);
+        Pump(10);
+
+        EXPECT_EQ(combo.GetCurSel(), c.selection);
+        EXPECT_EQ(panel.m_SelectionChanges, c.selection != 2 ? 1 : 0);
+        EXPECT_EQ(panel.m_Wheels, c.focused ? std::vector<short>{} : std::vector<short>{c.delta});
+        panel.DestroyWindow();
+    }
 }
