@@ -306,18 +306,6 @@ bool Editor_MiniMap::RenderBaseImage(bool highQuality)
     }
     V_Rasterizer::EndScene();
 
-    pDoc->m_CurrentTerrainLayer = kept.terrainLayer;
-    pDoc->m_TerrainManager.ShowHyperTerrainOfCurrentLayer();
-    pDoc->m_WaterManager.UpdateLakeVisibility();
-    if (Editor_GlobalLight* pLight = kept.pBottomLight)
-    {
-        pLight->SetSunColor(kept.sunColor);
-        pLight->SetSunIntensity(kept.sunIntensity);
-        pLight->SetColor(kept.color);
-        pLight->SetIntensity(kept.intensity);
-        pLight->SetPositionVector(kept.position);
-        pDoc->m_LightManager.RefreshAllLights();
-    }
     V_Rasterizer::EnableZBuffer(kept.zBuffer);
     V_Rasterizer::EnableZWrites(kept.zWrites);
     V_Rasterizer::EnableAlphaBlend(kept.alphaBlend);
@@ -330,6 +318,20 @@ bool Editor_MiniMap::RenderBaseImage(bool highQuality)
     V_Rasterizer::SetViewMatrix(kept.viewing.m_Eye, kept.viewing.m_Target, kept.viewing.m_Up);
     V_Rasterizer::SetProjectionMatrix(kept.viewing.m_Projection);
     V_Rasterizer::SetViewport(kept.viewing.m_Viewport);
+    pDoc->m_CurrentTerrainLayer = kept.terrainLayer;
+    pDoc->m_TerrainManager.ShowHyperTerrainOfCurrentLayer();
+    pDoc->m_WaterManager.UpdateLakeVisibility();
+    if (Editor_GlobalLight* pLight = kept.pBottomLight)
+    {
+        pLight->SetSunColor(kept.sunColor);
+        pLight->SetSunIntensity(kept.sunIntensity);
+        pLight->SetColor(kept.color);
+        pLight->SetIntensity(kept.intensity);
+        pLight->SetPositionVector(kept.position);
+    }
+    // Applying the lights turns the rim light to the camera: it is turned back to the view's only once the view's
+    // camera is back.
+    pDoc->m_LightManager.RefreshAllLights();
     pDoc->m_ShowClouds = kept.clouds;
     pDoc->m_TerrainManager.SetCloudsVisible(kept.clouds);
 

@@ -558,9 +558,7 @@ TEST_F(RasterView, WithTheAnimationOffTheMiniMapAndTheCloudSwitchLeaveTheViewAsI
         m_View.RenderScene();
         return FrameOf(width, height);
     };
-    // Pixels of two frames with a channel more than a tenth apart. The mini-map's drawing still leaves the shading
-    // of a few patches of ground near the lit objects a shade off, about a hundred pixels over a tenth; clouds gone or
-    // moved change tens of thousands.
+    // Pixels of two frames with a channel more than a tenth apart: clouds gone or moved change tens of thousands.
     const auto changed = [](const std::vector<DWORD>& a, const std::vector<DWORD>& b)
     {
         const auto apart = [](DWORD p, DWORD q)
@@ -590,7 +588,11 @@ TEST_F(RasterView, WithTheAnimationOffTheMiniMapAndTheCloudSwitchLeaveTheViewAsI
     map.m_pDoc = &doc;
     ASSERT_TRUE(map.Build(static_cast<int32_t>(doc.m_CurrentTerrainLayer)));
     const size_t few = still.size() / 250;
-    EXPECT_LT(changed(drawn(), still), few) << "after a mini-map build";
+    const std::vector<DWORD> afterMap = drawn();
+    EXPECT_EQ(std::inner_product(afterMap.begin(), afterMap.end(), still.begin(), size_t{0}, std::plus<>(),
+                                 std::not_equal_to<>()),
+              0u)
+        << "a mini-map build leaves the view's picture as it was";
 
     switchClouds(false);
     const std::vector<DWORD> cloudless = drawn();
