@@ -174,6 +174,17 @@ protected:
 
     DWORD At(const std::vector<DWORD>& frame, UINT x, UINT y) const { return frame[y * m_Width + x] | 0xFF000000u; }
 
+    // The environment map, `side` pixels a face, drawing the dome and the box with the test's six faces.
+    void ShowTheTestSkyBoxInTheEnvironmentMap(UINT side)
+    {
+        m_Box.SetEnabled(true);
+        m_Box.SetFaceTextures(kFaceIDs[0], kFaceIDs[1], kFaceIDs[2], kFaceIDs[3], kFaceIDs[4], kFaceIDs[5]);
+        m_Envmap.CreateBuffers();
+        m_Envmap.CreateRenderTargets(side);
+        m_Envmap.m_pSkyBox = &m_Box;
+        m_Envmap.m_pSkyDome = &m_Dome;
+    }
+
     // The six faces of the environment map's cube, face 0 on top, rows of `side` pixels; empty when unreadable.
     std::vector<DWORD> CubeFacePixels(UINT side)
     {
@@ -572,12 +583,7 @@ TEST_F(SkyFixture, EnvironmentMapDrawsTheSkyBoxIntoEveryFace)
 {
     ASSERT_TRUE(m_Dome.Create());
     m_Dome.m_IsEnabled = false;
-    m_Box.SetEnabled(true);
-    m_Box.SetFaceTextures(kFaceIDs[0], kFaceIDs[1], kFaceIDs[2], kFaceIDs[3], kFaceIDs[4], kFaceIDs[5]);
-    m_Envmap.CreateBuffers();
-    m_Envmap.CreateRenderTargets(64);
-    m_Envmap.m_pSkyBox = &m_Box;
-    m_Envmap.m_pSkyDome = &m_Dome;
+    ShowTheTestSkyBoxInTheEnvironmentMap(64);
     V_Rasterizer::SetViewMatrix(V_Vector(3.0f, 4.0f, 5.0f), V_Vector(3.0f, 9.0f, 5.0f), V_Vector(0.0f, 0.0f, 1.0f));
     m_Envmap.RenderSkyToCubeMap();
 
@@ -620,12 +626,7 @@ TEST_F(SkyFixture, EnvironmentMapIsDrawnAgainOnlyWhenTheSkyOrTheEyeChanged)
     m_Dome.m_WindSpeed = 50.0f;
     m_Dome.m_WindDirection = V_Vector(1.0f, 0.0f, 0.0f);
     m_Dome.Update(1000);
-    m_Box.SetEnabled(true);
-    m_Box.SetFaceTextures(kFaceIDs[0], kFaceIDs[1], kFaceIDs[2], kFaceIDs[3], kFaceIDs[4], kFaceIDs[5]);
-    m_Envmap.CreateBuffers();
-    m_Envmap.CreateRenderTargets(16);
-    m_Envmap.m_pSkyBox = &m_Box;
-    m_Envmap.m_pSkyDome = &m_Dome;
+    ShowTheTestSkyBoxInTheEnvironmentMap(16);
     const auto look = [](float eyeX, float targetY)
     { V_Rasterizer::SetViewMatrix(V_Vector(eyeX, 4.0f, 5.0f), V_Vector(eyeX, targetY, 5.0f), V_Vector(0, 0, 1)); };
     look(3.0f, 9.0f);
@@ -700,12 +701,7 @@ TEST_F(SkyFixture, EnvironmentMapIsDrawnAgainOnlyWhenTheSkyOrTheEyeChanged)
 TEST_F(SkyFixture, EnvironmentMapFacesLookTheSameWhateverFogThePreviousFrameLeft)
 {
     ASSERT_TRUE(m_Dome.Create());
-    m_Box.SetEnabled(true);
-    m_Box.SetFaceTextures(kFaceIDs[0], kFaceIDs[1], kFaceIDs[2], kFaceIDs[3], kFaceIDs[4], kFaceIDs[5]);
-    m_Envmap.CreateBuffers();
-    m_Envmap.CreateRenderTargets(64);
-    m_Envmap.m_pSkyBox = &m_Box;
-    m_Envmap.m_pSkyDome = &m_Dome;
+    ShowTheTestSkyBoxInTheEnvironmentMap(64);
     V_Rasterizer::SetViewMatrix(V_Vector(3.0f, 4.0f, 5.0f), V_Vector(3.0f, 9.0f, 5.0f), V_Vector(0.0f, 0.0f, 1.0f));
     // A thick grey fog: the sky would vanish in it.
     V_Rasterizer::SetFogMode(D3DFOG_LINEAR);
